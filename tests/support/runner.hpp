@@ -1,0 +1,53 @@
+// Test helpers: run a built program as a user would and look at what it left.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+struct Result {
+  int status = -1;  // exit status, or 128 + signal number when killed
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
+};
+
+// Runs `program` with `args` (argv[0] is the program path), with standard
+// input from /dev/null unless `input` is given. Waits for it to end.
+Result run(const std::string& program, const std::vector<std::string>& args,
+           const std::string* input = nullptr);
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
+
+// Path of a file under the shared, read-only fixtures folder.
+std::string fixture(const std::string& relative);
+
+// Bytes from a list of small numbers: bytes({0x42, 0x4D}).
+std::string bytes(std::initializer_list<int> values);
+
+// Little-endian field helpers for building headers in tests.
+void putLe16(std::string& s, size_t at, unsigned v);
+void putLe32(std::string& s, size_t at, unsigned long v);
+
+// Hex dump "0a 1b ..." for readable assertion failures.
+std::string hex(const std::string& s);
+
+}  // namespace runner
