@@ -1,0 +1,42 @@
+// tunepress: VGM sound logs (plain or gzip-compressed) to the sn7 stream
+// that a Master System program feeds to its SN76489.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Bytes kept at zero past the data read, so that a command whose operands
+// run past the end of the data reads them as 0.
+constexpr std::size_t vgm_padding = 16;
+
+// The VGM header is 0x40 bytes at least; shorter files read as zeros there.
+constexpr std::size_t vgm_header_size = 0x40;
+
+// Largest input accepted: its length must fit the summary's signed 32-bit count.
+constexpr std::size_t vgm_length_limit = 0x7FFFFFFF;
+
+// Console (console.cpp): every message of the program goes to standard
+// output through here, in order.
+void print_text(const char* text);
+void print_path_message(const char* format, const char* path);
+void print_frame_run(int frames, std::int32_t position);
+void print_ignored(unsigned command);
+void print_summary(std::int32_t vgm_length, std::int32_t sn7_length);
+// Ends the process with the status, once everything printed has gone out.
+[[noreturn]] void finish(int status);
+// Prints the message with the path and ends the process with status 1.
+[[noreturn]] void fail(const char* format, const char* path);
+
+// Input and output files (vgm_file.cpp).
+std::int32_t read_vgm(const char* path, std::vector<unsigned char>& buffer);
+void write_sn7(const char* path, const std::vector<unsigned char>& data, std::int32_t length);
+
+// gzip (.vgz) inflation (vgz_inflate.cpp).
+bool is_gzip(const std::vector<unsigned char>& data, std::size_t length);
+std::size_t inflate_vgz(const char* path, const std::vector<unsigned char>& packed,
+                        std::size_t packed_length, std::vector<unsigned char>& plain);
+
+// Translation (convert.cpp).
+std::int32_t convert_vgm(const char* path, const std::vector<unsigned char>& input,
+                         std::int32_t length, std::vector<unsigned char>& output);
