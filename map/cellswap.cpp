@@ -76,6 +76,9 @@ void openFiles() {
     fail("Input and output are the same file :%s\n", outputPath);
   output = std::fopen(outputPath, "wb");
   if (!output) fail("Cannot open :%s\n", outputPath);
+  // Whole converted blocks are written as they are; a stream buffer would
+  // only split them into extra writes.
+  std::setvbuf(output, nullptr, _IONBF, 0);
 }
 
 // Converts `count` entries: big-endian Mega Drive words in, little-endian

@@ -269,8 +269,7 @@ TEST(Failures, ReadErrorIsNotTheEndOfTheMap) {
 }
 
 TEST(Failures, FullDeviceReported) {
-  // A short map fails only when the last buffered bytes are flushed; a long
-  // one fails while blocks are written.
+  // One entry, and a map of several blocks with a lone byte at the end.
   for (size_t size : {size_t{2}, size_t{300001}}) {
     SCOPED_TRACE(size);
     runner::TempDir dir;
