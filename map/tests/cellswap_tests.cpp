@@ -148,6 +148,21 @@ TEST(RealMaps, MegaDriveMapsConverted) {
   }
 }
 
+TEST(RealMaps, BundledFrameSampleConverted) {
+  // A 32 x 24 frame: corner tile 1 flipped to fit each corner, in palette 2.
+  const std::string path = std::string(CELLSWAP_SAMPLES) + "/frame_md.bin";
+  runner::TempDir dir;
+  expectClean(runner::run(program, {path, dir.file("out.bin")}));
+  const std::string out = runner::readFile(dir.file("out.bin"));
+  ASSERT_EQ(out.size(), 32u * 24u * 2u);
+  EXPECT_TRUE(out == reference(runner::readFile(path)));
+  const auto at = [&](size_t x, size_t y) { return runner::hex(out.substr((y * 32 + x) * 2, 2)); };
+  EXPECT_EQ(at(0, 0), "01 01");
+  EXPECT_EQ(at(31, 0), "01 03");
+  EXPECT_EQ(at(0, 23), "01 05");
+  EXPECT_EQ(at(31, 23), "01 07");
+}
+
 struct CommandCase {
   std::vector<std::string> args;
   std::string out;
