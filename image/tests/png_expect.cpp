@@ -1,0 +1,115 @@
+#include "png_expect.hpp"
+
+#include "png_writer.hpp"
+#include "runner.hpp"
+
+namespace pngtest {
+namespace {
+
+uint32_t bigEndian32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(s.at(at + i));
+  return v;
+}
+
+uint8_t planeByte(const std::vector<uint8_t>& indices, size_t rowStart,
+                  int plane) {
+  uint8_t byte = 0;
+  for (size_t k = 0; k < 8; ++k) {
+    byte = static_cast<uint8_t>(byte << 1 | ((indices[rowStart + k] >> plane) & 1));
+  }
+  return byte;
+}
+
+}  // namespace
+
+std::string tilesOf(const std::vector<uint8_t>& indices, uint32_t width,
+                    uint32_t height) {
+  std::string out;
+  for (uint32_t ty = 0; ty < height; ty += 8) {
+    for (uint32_t tx = 0; tx < width; tx += 8) {
+      for (uint32_t y = ty; y < ty + 8; ++y) {
+        for (int plane = 0; plane < 4; ++plane) {
+          out.push_back(static_cast<char>(
+              planeByte(indices, size_t{y} * width + tx, plane)));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> indicesOfTiles(const std::string& tiles, uint32_t width,
+                                    uint32_t height) {
+  std::vector<uint8_t> indices(size_t{width} * height);
+  size_t at = 0;
+  for (uint32_t ty = 0; ty < height; ty += 8) {
+    for (uint32_t tx = 0; tx < width; tx += 8) {
+      for (uint32_t y = ty; y < ty + 8; ++y, at += 4) {
+        for (uint32_t k = 0; k < 8; ++k) {
+          uint8_t v = 0;
+          for (int plane = 0; plane < 4; ++plane) {
+            v |= static_cast<uint8_t>(((uint8_t(tiles.at(at + plane)) >> (7 - k)) & 1) << plane);
+          }
+          indices[size_t{y} * width + tx + k] = v;
+        }
+      }
+    }
+  }
+  return indices;
+}
+
+std::string colourBytesOf(const std::vector<uint8_t>& rgb) {
+  std::string out;
+  for (size_t group = 0; group < 256; group += 16) {
+    std::string bytes;
+    for (size_t n = group; n < group + 16; ++n) {
+      const size_t at = 3 * n;
+      const uint8_t r = at < rgb.size() ? rgb[at] : 0;
+      const uint8_t g = at + 1 < rgb.size() ? rgb[at + 1] : 0;
+      const uint8_t b = at + 2 < rgb.size() ? rgb[at + 2] : 0;
+      bytes.push_back(static_cast<char>((b >> 6) << 4 | (g >> 6) << 2 | (r >> 6)));
+    }
+    if (bytes == std::string(16, '\0')) break;
+    out += bytes;
+  }
+  return out;
+}
+
+std::string bitmapOf(const std::vector<uint8_t>& indices, uint32_t width,
+                     uint32_t height, const std::vector<uint8_t>& rgb) {
+  std::string bmp(1078, '\0');
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  runner::putLe32(bmp, 2, 1078 + size_t{width} * height);
+  runner::putLe32(bmp, 10, 1078);
+  runner::putLe32(bmp, 14, 40);
+  runner::putLe32(bmp, 18, width);
+  runner::putLe32(bmp, 22, height);
+  runner::putLe16(bmp, 26, 1);
+  runner::putLe16(bmp, 28, 8);
+  runner::putLe32(bmp, 46, 256);
+  for (size_t n = 0; n < 256 && 3 * n + 2 < rgb.size(); ++n) {
+    bmp[54 + 4 * n] = static_cast<char>(rgb[3 * n + 2]);
+    bmp[54 + 4 * n + 1] = static_cast<char>(rgb[3 * n + 1]);
+    bmp[54 + 4 * n + 2] = static_cast<char>(rgb[3 * n]);
+  }
+  for (uint32_t row = height; row-- > 0;) {
+    const auto* start = indices.data() + size_t{row} * width;
+    bmp.append(reinterpret_cast<const char*>(start), width);
+  }
+  return bmp;
+}
+
+uint32_t pngWidth(const std::string& png) { return bigEndian32(png, 16); }
+uint32_t pngHeight(const std::string& png) { return bigEndian32(png, 20); }
+
+std::vector<uint8_t> plteOf(const std::string& png) {
+  const size_t at = findChunk(png, "PLTE");
+  if (at == std::string::npos) return {};
+  const uint32_t length = bigEndian32(png, at);
+  const std::string data = png.substr(at + 8, length);
+  return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+}  // namespace pngtest
