@@ -1,0 +1,234 @@
+// The command line, reading the input (whole, identifier, gzip) and
+// writing the output, with the messages and exit statuses of each failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "runner.hpp"
+#include "tune_files.hpp"
+
+namespace {
+
+using runner::bytes;
+using tunes::psgWrites;
+using tunes::sn7;
+using tunes::vgm;
+
+std::string summary(size_t vgmLength, size_t sn7Length) {
+  return "vgm = " + std::to_string(vgmLength) + ", sn7 = " + std::to_string(sn7Length) + "\n";
+}
+
+runner::Result runTunepress(const std::vector<std::string>& args) {
+  return runner::run(tunes::tunepress(), args);
+}
+
+TEST(CommandLine, HelpOnStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    runner::Result r = runTunepress({option});
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out.rfind("usage: tunepress VGM_FILE SN7_FILE\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(CommandLine, Version) {
+  runner::Result r = runTunepress({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("tunepress ") + SMS_VERSION + "\n");
+}
+
+TEST(CommandLine, FewerThanTwoPaths) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"tune.vgm"}}) {
+    runner::Result r = runTunepress(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "more arguments are needed\n");
+  }
+}
+
+TEST(CommandLine, ExtraArgumentsIgnored) {
+  runner::TempDir dir;
+  std::string file = vgm(psgWrites({0x9F}));
+  runner::writeFile(dir.file("a.vgm"), file);
+  runner::Result r = runTunepress({dir.file("a.vgm"), dir.file("a.sn7"), "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, summary(file.size(), 4));
+  EXPECT_EQ(runner::readFile(dir.file("a.sn7")), sn7(0, {0x9F}));
+}
+
+// Inputs that are not VGM files, and what they give; the output path keeps
+// what it held.
+struct RefusedCase {
+  const char* name;
+  std::string file;
+  const char* message;  // with the input path for %s
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedInput : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedInput, MessageAndOutputUntouched) {
+  const RefusedCase& c = GetParam();
+  std::string before = "earlier stream";
+  tunes::Conversion r = tunes::convert(c.file, &before);
+  char expected[4096];
+  std::snprintf(expected, sizeof expected, c.message, r.inPath.c_str());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.sn7, before);
+}
+
+std::string corruptedGzip() {
+  std::string packed = tunes::gzip(vgm(psgWrites({0x9F, 0xBF, 0xDF, 0xFF})));
+  packed[packed.size() - 6] ^= 0x55;  // the CRC-32 in the trailer
+  return packed;
+}
+
+std::string badDeflateGzip() {
+  std::string packed = tunes::gzip(vgm(psgWrites({0x9F})));
+  packed[10] = static_cast<char>(0xFF);  // first deflate block: reserved type 3
+  return packed;
+}
+
+const RefusedCase kRefused[] = {
+    {"EmptyFile", "", "Not a VGM file :%s\n"},
+    {"ThreeBytes", "Vgm", "Not a VGM file :%s\n"},
+    {"IdentifierWrongCase", "VGM " + std::string(0x40, '\0'), "Not a VGM file :%s\n"},
+    {"OtherFormat", "RIFF" + std::string(0x40, '\x50'), "Not a VGM file :%s\n"},
+    {"IdentifierNotAtStart", " Vgm " + std::string(0x40, '\0'), "Not a VGM file :%s\n"},
+    {"GzippedText", tunes::gzip("not a sound log at all"), "Not a VGM file :%s\n"},
+    {"GzippedEmpty", tunes::gzip(""), "Not a VGM file :%s\n"},
+    {"GzipMagicOnly", bytes({0x1F, 0x8B}), "Cannot inflate :%s\n"},
+    {"GzipBadChecksum", corruptedGzip(), "Cannot inflate :%s\n"},
+    {"GzipBadDeflateData", badDeflateGzip(), "Cannot inflate :%s\n"},
+    {"GzipCutShort", tunes::gzip(vgm(psgWrites({0x9F, 0xBF}))).substr(0, 20),
+     "Cannot inflate :%s\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RefusedInput, testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Identifier, ShortestVgmFile) {
+  // Only the identifier: the header and the first command read as zeros.
+  tunes::Conversion r = tunes::convert("Vgm ");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {})));
+  EXPECT_EQ(r.out, "[IGNORE 0x00]," + summary(4, 3));
+}
+
+TEST(WholeInput, LongTuneReadToTheEnd) {
+  // Far past 64 KiB, with the last write at the very end.
+  std::vector<int> values(50000, 0x9F);
+  values.back() = 0x05;
+  std::string file = vgm(psgWrites(values));
+  tunes::Conversion r = tunes::convert(file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.sn7, sn7(0, values));
+  EXPECT_EQ(r.out, summary(file.size(), values.size() + 3));
+}
+
+TEST(Gzip, SameStreamAsPlainFile) {
+  std::string file = vgm(psgWrites({0x9F, 0x85, 0x3F}) + bytes({0x62, 0x63, 0x61, 0xDF, 0x02}), 2);
+  tunes::Conversion plain = tunes::convert(file);
+  tunes::Conversion packed = tunes::convert(tunes::gzip(file));
+  EXPECT_EQ(packed.status, 0);
+  EXPECT_EQ(packed.sn7, plain.sn7);
+  EXPECT_EQ(packed.sn7, sn7(3, {0x9F, 0x85, 0x3F, 0x41, 0x4B}));
+  // The summary counts the inflated bytes.
+  EXPECT_EQ(packed.out, "1/6 " + summary(file.size(), packed.sn7.size()));
+  EXPECT_EQ(packed.out, plain.out);
+}
+
+TEST(Gzip, MembersJoinedAndTrailingBytesLeft) {
+  std::vector<int> values(3000);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(0x80 + i % 0x80);
+  std::string file = vgm(psgWrites(values));
+  std::string joined = tunes::gzip(file.substr(0, 1001)) + tunes::gzip(file.substr(1001));
+  for (const std::string& packed : {joined, tunes::gzip(file) + std::string(16, '\0')}) {
+    tunes::Conversion r = tunes::convert(packed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.sn7, sn7(0, values));
+    EXPECT_EQ(r.out, summary(file.size(), values.size() + 3));
+  }
+}
+
+TEST(Gzip, LargeInflationGrowsPastTrailerSize) {
+  // Two members: the trailer gives only the last one's size.
+  std::vector<int> values(400000, 0x9F);
+  std::string file = vgm(psgWrites(values));
+  std::string packed = tunes::gzip(file) + tunes::gzip("");
+  tunes::Conversion r = tunes::convert(packed);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.sn7.size(), values.size() + 3);
+  EXPECT_EQ(r.out, summary(file.size(), values.size() + 3));
+}
+
+TEST(Files, MissingInputLeavesOutputUntouched) {
+  runner::TempDir dir;
+  runner::writeFile(dir.file("out.sn7"), "earlier");
+  runner::Result r = runTunepress({dir.file("missing.vgm"), dir.file("out.sn7")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Cannot open :" + dir.file("missing.vgm") + "\n");
+  EXPECT_EQ(runner::readFile(dir.file("out.sn7")), "earlier");
+}
+
+TEST(Files, UnreadableInputIsReadError) {
+  // A folder opens for reading but gives a read error.
+  runner::TempDir dir;
+  runner::writeFile(dir.file("out.sn7"), "earlier");
+  runner::Result r = runTunepress({dir.path().string(), dir.file("out.sn7")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Cannot read :" + dir.path().string() + "\n");
+  EXPECT_EQ(runner::readFile(dir.file("out.sn7")), "earlier");
+}
+
+TEST(Files, OutputCannotBeCreated) {
+  runner::TempDir dir;
+  runner::writeFile(dir.file("in.vgm"), vgm(psgWrites({0x9F})));
+  std::string out = dir.file("no-such-folder/out.sn7");
+  runner::Result r = runTunepress({dir.file("in.vgm"), out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Cannot open :" + out + "\n");
+}
+
+TEST(Files, FullDeviceIsWriteError) {
+  runner::TempDir dir;
+  runner::writeFile(dir.file("in.vgm"), vgm(psgWrites({0x9F})));
+  runner::Result r = runTunepress({dir.file("in.vgm"), "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Cannot write :/dev/full\n");
+}
+
+TEST(Files, SamePathForInputAndOutput) {
+  runner::TempDir dir;
+  std::string file = vgm(psgWrites({0x9F, 0xBF}));
+  runner::writeFile(dir.file("tune"), file);
+  runner::Result r = runTunepress({dir.file("tune"), dir.file("tune")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(runner::readFile(dir.file("tune")), sn7(0, {0x9F, 0xBF}));
+}
+
+TEST(Files, InputTooLongForCountRefused) {
+  // A sparse file just past 2 GiB: its length does not fit the summary.
+  runner::TempDir dir;
+  runner::writeFile(dir.file("huge.vgm"), vgm(psgWrites({0x9F})));
+  std::filesystem::resize_file(dir.file("huge.vgm"), 0x80000000ULL);
+  runner::writeFile(dir.file("out.sn7"), "earlier");
+  runner::Result r = runTunepress({dir.file("huge.vgm"), dir.file("out.sn7")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "The VGM file is too large :" + dir.file("huge.vgm") + "\n");
+  EXPECT_EQ(runner::readFile(dir.file("out.sn7")), "earlier");
+}
+
+TEST(Console, UnwritableStandardOutputFailsRun) {
+  runner::TempDir dir;
+  runner::writeFile(dir.file("in.vgm"), vgm(psgWrites({0x9F})));
+  std::string command = "exec '" + tunes::tunepress() + "' '" + dir.file("in.vgm") + "' '" +
+                        dir.file("out.sn7") + "' >/dev/full";
+  runner::Result r = runner::run("/bin/sh", {"-c", command});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot write :standard output\n");
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Real VGM files from trackers, rippers and loggers: the streams must hold
+// what a player relies on. The expectations come from a separate walk over
+// each file (vgm_reference), itself checked against the files' known facts.
+#include <gtest/gtest.h>
+
+#include "runner.hpp"
+#include "tune_files.hpp"
+#include "vgm_reference.hpp"
+
+namespace {
+
+// Facts of each file, as recorded beside the files: where its commands
+// start, how many SN76489 writes and other chips' commands it holds, and
+// the file offset of its loop point (0: none).
+struct RealTune {
+  const char* file;
+  size_t streamStart;
+  size_t psgWrites;
+  size_t otherCommands;
+  size_t loopAt;
+};
+
+void PrintTo(const RealTune& t, std::ostream* os) { *os << t.file; }
+
+const RealTune kRealTunes[] = {
+    {"candykid_mus_candykid.vgm", 0x40, 4179, 0, 0},
+    {"candykid_mus_level.vgm", 0x40, 384, 0, 0},
+    {"candykid_sfx_over.vgm", 0x40, 48, 0, 0},
+    {"candykid_sfx_death01.vgm", 0x40, 28, 0, 0},
+    {"smslinux_z80_heart_on_fire.vgm", 0x40, 39749, 0, 0x42},
+    {"smslinux_sfx_stevepro.vgm", 0x40, 64, 0, 0x42},
+    {"smslinux_buildingblocks_music.vgm", 0x40, 1170, 0, 0},
+    {"platformexplorer_sfx_gem.vgm", 0x40, 21, 0, 0},
+    {"mml2vgm_testDCSG.vgm", 0x100, 19, 0, 0},
+    {"mml2vgm_testDCSGPCM.vgm", 0x100, 12, 1 + 7, 0},
+    {"mml2vgm_testOPLL.vgm", 0xB0, 0, 29, 0},
+    {"mml2vgm_T0100_YM2612_Ch.vgm", 0xB0, 0, 186 + 120, 0},
+    {"mml2vgm_T0101_YM2612_PCMCh.vgm", 0xB0, 0, 40 + 66 + 1 + 16, 0},
+    {"mml2vgm_testDCSGSecondary.vgm", 0x80, 106, 54, 0},
+    {"mml2vgm_testFMSecondary.vgm", 0x80, 0, 550 + 252 + 483 + 228, 0x1CD},
+    {"sgdk_Singularity.vgm", 0x80, 11337, 21655 + 9740 + 1 + 2852, 0x33E6B},
+    {"sgdk_pantry.vgm", 0x80, 7034, 26070 + 27918 + 7 + 636, 0x10D7C},
+    {"sgdk_City_Lights_Act_2.vgm", 0x80, 16649, 8690 + 5631 + 1 + 2177, 0x42C9F},
+};
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string summary(size_t vgmLength, size_t sn7Length) {
+  return "vgm = " + std::to_string(vgmLength) + ", sn7 = " + std::to_string(sn7Length) + "\n";
+}
+
+class RealTuneTest : public testing::TestWithParam<RealTune> {
+ protected:
+  std::string file() const {
+    return runner::readFile(runner::fixture(std::string("real/vgm/") + GetParam().file));
+  }
+};
+
+TEST_P(RealTuneTest, ReferenceWalkAgreesWithKnownFacts) {
+  const RealTune& t = GetParam();
+  reference::Walk w = reference::walk(file());
+  EXPECT_EQ(w.streamStart, t.streamStart);
+  EXPECT_EQ(w.psg.size(), t.psgWrites);
+  EXPECT_EQ(w.otherCommands, t.otherCommands);
+  EXPECT_EQ(w.hasLoop, t.loopAt != 0);
+  EXPECT_TRUE(w.endCommandSeen);
+}
+
+TEST_P(RealTuneTest, StreamHoldsWhatPlayerNeeds) {
+  std::string f = file();
+  reference::Walk w = reference::walk(f);
+  tunes::Conversion r = tunes::convert(f);
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 200);
+  const std::string& s = r.sn7;
+  ASSERT_GE(s.size(), 3u);
+
+  // Console: one diagnostic per other chip's command, no loop warning, the
+  // summary at the end.
+  EXPECT_EQ(count(r.out, "[IGNORE 0x"), w.otherCommands);
+  EXPECT_EQ(count(r.out, "warning"), 0u);
+  std::string tail = summary(f.size(), s.size());
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+
+  // One end code, last; no codes 0x61-0x7F.
+  EXPECT_EQ(static_cast<unsigned char>(s.back()), 0x60);
+  std::vector<unsigned char> psg;
+  size_t waits = 0;
+  for (size_t at = 2; at + 1 < s.size(); ++at) {
+    auto code = static_cast<unsigned char>(s[at]);
+    ASSERT_FALSE(code >= 0x60 && code <= 0x7F) << "code 0x" << std::hex << +code << " at " << at;
+    if (code >= 0x40 && code <= 0x5F) {
+      ++waits;
+    } else {
+      psg.push_back(code);
+    }
+  }
+  // The SN76489 writes are exactly the file's, in order.
+  EXPECT_TRUE(psg == w.psg) << "writes: " << psg.size() << " expected " << w.psg.size();
+  EXPECT_EQ(waits, w.waitCodes);
+
+  // The loop word points at the first code made from the loop point on.
+  unsigned loopWord = static_cast<unsigned char>(s[0]) | static_cast<unsigned char>(s[1]) << 8;
+  EXPECT_EQ(loopWord, w.hasLoop ? 2 + w.codesBeforeLoop : 0);
+}
+
+TEST_P(RealTuneTest, GzippedGivesSameStream) {
+  std::string f = file();
+  tunes::Conversion plain = tunes::convert(f);
+  tunes::Conversion packed = tunes::convert(tunes::gzip(f));
+  EXPECT_EQ(packed.status, 0);
+  EXPECT_TRUE(packed.sn7 == plain.sn7);
+  EXPECT_TRUE(packed.out == plain.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealTuneTest, testing::ValuesIn(kRealTunes),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           name = name.substr(0, name.size() - 4);
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace

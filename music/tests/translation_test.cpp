@@ -1,0 +1,151 @@
+// How each VGM command becomes sn7 codes: small hand-made tunes, exact
+// output bytes and exact console text.
+#include <gtest/gtest.h>
+
+#include "runner.hpp"
+#include "tune_files.hpp"
+
+namespace {
+
+using runner::bytes;
+using tunes::psgWrites;
+using tunes::sn7;
+using tunes::vgm;
+
+std::string repeat(int byte, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(byte)); }
+
+std::string summary(size_t vgmLength, size_t sn7Length) {
+  return "vgm = " + std::to_string(vgmLength) + ", sn7 = " + std::to_string(sn7Length) + "\n";
+}
+
+struct TranslationCase {
+  const char* name;
+  std::string file;
+  std::string expectedSn7;
+  std::string diagnostics;  // console text before the summary line
+};
+
+void PrintTo(const TranslationCase& c, std::ostream* os) { *os << c.name; }
+
+class Translation : public testing::TestWithParam<TranslationCase> {};
+
+TEST_P(Translation, GivesExactStreamAndConsole) {
+  const TranslationCase& c = GetParam();
+  tunes::Conversion r = tunes::convert(c.file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(runner::hex(r.sn7), runner::hex(c.expectedSn7));
+  EXPECT_EQ(r.out, c.diagnostics + summary(c.file.size(), c.expectedSn7.size()));
+  EXPECT_EQ(r.err, "");
+}
+
+const TranslationCase kCommandCases[] = {
+    {"PsgLatchKept", vgm(psgWrites({0x9F})), sn7(0, {0x9F}), ""},
+    {"PsgDataKept", vgm(psgWrites({0x3F})), sn7(0, {0x3F}), ""},
+    {"PsgDataLosesBit6", vgm(psgWrites({0x7F})), sn7(0, {0x3F}), ""},
+    {"SampleWait735Is11Units", vgm(bytes({0x61, 0xDF, 0x02})), sn7(0, {0x4B}), ""},
+    {"SampleWait544WrapsToNothing", vgm(bytes({0x61, 0x20, 0x02})), sn7(0, {}), ""},
+    {"SampleWait16IsNothing", vgm(bytes({0x61, 0x10, 0x00})), sn7(0, {}), ""},
+    {"SampleWait17IsOneUnit", vgm(bytes({0x61, 0x11, 0x00})), sn7(0, {0x41}), ""},
+    {"SingleFrameWait50Hz", vgm(bytes({0x63})), sn7(0, {0x40}), "0/0 "},
+    {"MixedFrameWaitsOneCode", vgm(bytes({0x62, 0x63, 0x62})), sn7(0, {0x42}), "2/0 "},
+    {"TwentyFrameWaitsSplitAtSixteen", vgm(psgWrites({0x9F}) + repeat(0x62, 20)),
+     sn7(0, {0x9F, 0x4F, 0x43}), "15/2 3/18 "},
+    {"RunsAfterOtherCommandsCountPositions",
+     vgm(bytes({0x62, 0x50, 0x9F, 0x63, 0x63, 0x61, 0x11, 0x00, 0x62})),
+     sn7(0, {0x40, 0x9F, 0x41, 0x41, 0x40}), "0/0 1/3 0/8 "},
+    {"LoopAtFirstCommand", vgm(psgWrites({0x9F, 0xBF}), 0), sn7(2, {0x9F, 0xBF}), ""},
+    {"LoopOnSilentCommandPointsAtNextCode", vgm(bytes({0x50, 0x9F, 0x70, 0x50, 0xBF}), 2),
+     sn7(3, {0x9F, 0xBF}), ""},
+    {"LoopOnFrameWaitAfterWrites", vgm(psgWrites({0x9F, 0xBF}) + bytes({0x62, 0x62}), 4),
+     sn7(4, {0x9F, 0xBF, 0x41}), "1/4 "},
+    {"EndOfSoundDataStopsWalk", vgm(bytes({0x50, 0x9F, 0x66, 0x50, 0xBF, 0x62})), sn7(0, {0x9F}),
+     ""},
+    {"StreamWithoutEndCommandStillEnds", vgm(psgWrites({0x9F, 0x80, 0x05})),
+     sn7(0, {0x9F, 0x80, 0x05}), ""},
+    {"GameGearStereoSilent", vgm(bytes({0x4F, 0xFF, 0x50, 0x9F})), sn7(0, {0x9F}), ""},
+    {"ShortSampleWaitsSilent", vgm(bytes({0x70, 0x75, 0x7F, 0x50, 0x9F})), sn7(0, {0x9F}), ""},
+    {"MeaninglessByteReported", vgm(bytes({0x00, 0x50, 0x9F, 0x65})), sn7(0, {0x9F}),
+     "[IGNORE 0x00],[IGNORE 0x65],"},
+    {"HeaderOnlyReadsZeroCommand", vgm(""), sn7(0, {}), "[IGNORE 0x00],"},
+    {"WriteAtLastByteReadsZeroOperand", vgm(bytes({0x50, 0x9F, 0x50})), sn7(0, {0x9F, 0x00}), ""},
+    {"FrameRunEndsAtEndOfData", vgm(repeat(0x62, 3)), sn7(0, {0x42}), "2/0 "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, Translation, testing::ValuesIn(kCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Commands for other chips are stepped over whole: their operands, here
+// bytes that would read as frame waits, never become codes.
+struct OtherChipCase {
+  int command;
+  int length;  // command byte included
+  unsigned version;
+};
+
+void PrintTo(const OtherChipCase& c, std::ostream* os) {
+  *os << "command 0x" << std::hex << c.command << " version 0x" << c.version;
+}
+
+class OtherChipCommand : public testing::TestWithParam<OtherChipCase> {};
+
+TEST_P(OtherChipCommand, SkippedWholeWithOneDiagnostic) {
+  const OtherChipCase& c = GetParam();
+  std::string commands = bytes({c.command}) + repeat(0x62, c.length - 1) + psgWrites({0x9F});
+  std::string file = vgm(commands, tunes::kNoLoop, c.version);
+  tunes::Conversion r = tunes::convert(file);
+  char diagnostic[32];
+  std::snprintf(diagnostic, sizeof diagnostic, "[IGNORE 0x%02X],", c.command);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0x9F})));
+  EXPECT_EQ(r.out, diagnostic + summary(file.size(), 4));
+}
+
+const OtherChipCase kOtherChips[] = {
+    {0x30, 2, 0x160}, {0x3F, 2, 0x160},  // second SN76489, Game Gear stereo
+    {0x40, 3, 0x160}, {0x4E, 3, 0x171},  // Mikey and others, 1.60 on
+    {0x40, 2, 0x151}, {0x4E, 2, 0x110},  // reserved one-operand range before 1.60
+    {0x51, 3, 0x150}, {0x52, 3, 0x150}, {0x53, 3, 0x150}, {0x5F, 3, 0x150},
+    {0x64, 4, 0x150}, {0x68, 12, 0x160}, {0x80, 1, 0x150}, {0x8F, 1, 0x150},
+    {0x90, 5, 0x160}, {0x91, 5, 0x160}, {0x92, 6, 0x160}, {0x93, 11, 0x160},
+    {0x94, 2, 0x160}, {0x95, 5, 0x160}, {0xA0, 3, 0x151}, {0xBF, 3, 0x151},
+    {0xC0, 4, 0x151}, {0xDF, 4, 0x151}, {0xE0, 5, 0x151}, {0xFF, 5, 0x151},
+    {0x2F, 1, 0x150}, {0x69, 1, 0x150}, {0x6F, 1, 0x150}, {0x96, 1, 0x160},
+    {0x9F, 1, 0x160},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lengths, OtherChipCommand, testing::ValuesIn(kOtherChips));
+
+TEST(DataBlock, SkippedWholeByItsSize) {
+  // 0x67 0x66 type size32, then the block: bytes that would read as writes.
+  std::string commands = bytes({0x67, 0x66, 0x00, 0x04, 0x00, 0x00, 0x00, 0x50, 0x9F, 0x62, 0x62}) +
+                         psgWrites({0xBF});
+  std::string file = vgm(commands);
+  tunes::Conversion r = tunes::convert(file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0xBF})));
+  EXPECT_EQ(r.out, "[IGNORE 0x67]," + summary(file.size(), 4));
+}
+
+TEST(DataBlock, SizePastEndOfDataEndsStream) {
+  for (unsigned long size : {0x20UL, 0x7FFFFFFFUL, 0xFFFFFFF9UL, 0xFFFFFFFFUL}) {
+    std::string commands = psgWrites({0x9F}) + bytes({0x67, 0x66, 0x00}) + std::string(4, '\0') +
+                           psgWrites({0xBF});
+    runner::putLe32(commands, 5, size);
+    std::string file = vgm(commands);
+    tunes::Conversion r = tunes::convert(file);
+    EXPECT_EQ(r.status, 0) << size;
+    EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0x9F}))) << size;
+    EXPECT_EQ(r.out, "[IGNORE 0x67]," + summary(file.size(), 4)) << size;
+  }
+}
+
+TEST(DataBlock, HeaderCutShortByEndOfFile) {
+  // The size field itself runs past the end: it reads as zeros.
+  std::string file = vgm(psgWrites({0x9F}) + bytes({0x67, 0x66, 0x00, 0x01}));
+  tunes::Conversion r = tunes::convert(file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0x9F})));
+  EXPECT_EQ(r.out, "[IGNORE 0x67]," + summary(file.size(), 4));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "tune_files.hpp"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+#include "runner.hpp"
+
+namespace tunes {
+
+std::string vgm(const std::string& commands, long loopAt, unsigned version, size_t headerSize) {
+  std::string file(headerSize, '\0');
+  file.replace(0, 4, "Vgm ");
+  runner::putLe32(file, 0x04, headerSize + commands.size() - 4);
+  runner::putLe32(file, 0x08, version);
+  runner::putLe32(file, 0x0C, 3579545);  // SN76489 clock
+  if (loopAt != kNoLoop) runner::putLe32(file, 0x1C, headerSize + loopAt - 0x1C);
+  if (version >= 0x150) runner::putLe32(file, 0x34, headerSize - 0x34);
+  return file + commands;
+}
+
+std::string gzip(const std::string& data) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                   Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2 failed");
+  std::string packed(deflateBound(&stream, data.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  int result = deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw std::runtime_error("deflate failed");
+  return packed;
+}
+
+std::string psgWrites(const std::vector<int>& values) {
+  std::string commands;
+  for (int v : values) {
+    commands.push_back(0x50);
+    commands.push_back(static_cast<char>(v));
+  }
+  return commands;
+}
+
+Conversion convert(const std::string& file, const std::string* before) {
+  runner::TempDir dir;
+  runner::writeFile(dir.file("in.vgm"), file);
+  if (before) runner::writeFile(dir.file("out.sn7"), *before);
+  runner::Result r = runner::run(tunepress(), {dir.file("in.vgm"), dir.file("out.sn7")});
+  Conversion c;
+  c.status = r.status;
+  c.out = r.out;
+  c.err = r.err;
+  c.inPath = dir.file("in.vgm");
+  c.outPath = dir.file("out.sn7");
+  if (runner::exists(dir.file("out.sn7"))) c.sn7 = runner::readFile(dir.file("out.sn7"));
+  return c;
+}
+
+std::string sn7(unsigned loopWord, const std::vector<int>& codes) {
+  std::string stream(2, '\0');
+  runner::putLe16(stream, 0, loopWord);
+  for (int code : codes) stream.push_back(static_cast<char>(code));
+  stream.push_back(0x60);
+  return stream;
+}
+
+std::string tunepress() { return TUNEPRESS_BIN; }
+
+}  // namespace tunes

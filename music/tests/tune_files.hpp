@@ -1,0 +1,42 @@
+// Building small VGM files for the tests and running tunepress on them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tunes {
+
+constexpr long kNoLoop = -1;
+
+// A VGM file: a header of headerSize bytes ("Vgm ", version, end-of-file
+// offset, the data offset field when headerSize is not 0x40 or the version
+// is 1.50 or later, the loop offset) followed by the commands. loopAt is a
+// position in the commands (kNoLoop: loop offset 0).
+std::string vgm(const std::string& commands, long loopAt = kNoLoop, unsigned version = 0x150,
+                size_t headerSize = 0x40);
+
+// The bytes as one gzip member, made with zlib.
+std::string gzip(const std::string& data);
+
+// 0x50 writes of the given values, in order.
+std::string psgWrites(const std::vector<int>& values);
+
+struct Conversion {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+  std::string sn7;  // the output file, or the text it held before when the run left it
+  std::string inPath;   // where the input was (gone after the run)
+  std::string outPath;  // where the output was asked for
+};
+
+// Writes file as in.vgm in a fresh folder, runs tunepress in.vgm out.sn7 and
+// reads out.sn7 back. When before is given, out.sn7 holds it before the run.
+Conversion convert(const std::string& file, const std::string* before = nullptr);
+
+// The sn7 stream made of a loop word and codes, end code added.
+std::string sn7(unsigned loopWord, const std::vector<int>& codes);
+
+std::string tunepress();
+
+}  // namespace tunes
