@@ -1,0 +1,133 @@
+#include "sample_art.hpp"
+
+namespace sampleArt {
+namespace {
+
+// Small fixed pseudo-random sequence, so the art is the same on every run.
+std::uint32_t nextRandom(std::uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return state >> 16;
+}
+
+// Low four bits of a pixel: a diagonal wash per tile, with an L along the
+// tile's top row and left column and a short diagonal stroke in its upper
+// left, so that a flipped tile looks different from the plain one.
+int tilePixel(int tileX, int tileY, int x, int y) {
+  if (y == 0 || x == 0) return 1 + (tileX + tileY) % 15;
+  if (x == y && x < 4) return 15;
+  return (tileX * 2 + tileY + (x + y) / 4) % 16;
+}
+
+// 8-bit channel whose top two bits are `level`, with noise below them.
+std::uint8_t channel(int level, std::uint32_t& state) {
+  return static_cast<std::uint8_t>(level * 64 + nextRandom(state) % 64);
+}
+
+Rgb colourFromLevels(int code, std::uint32_t& state) {
+  return {channel(code & 3, state), channel((code >> 2) & 3, state),
+          channel((code >> 4) & 3, state)};
+}
+
+void putLe(std::string& s, std::uint32_t value, int byteCount) {
+  for (int i = 0; i < byteCount; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Picture tile shown at map cell (cellX, cellY): the screen holds the
+// picture four times, plain at the top left, mirrored left to right at the
+// top right, upside down at the bottom left and both at the bottom right.
+std::uint16_t mapWord(int cellX, int cellY, std::uint32_t& state) {
+  bool hFlip = cellX >= tilesAcross;
+  bool vFlip = cellY >= pictureHeight / 8;
+  int col = hFlip ? 2 * tilesAcross - 1 - cellX : cellX;
+  int row = cellY % (pictureHeight / 8);
+  if (vFlip) row = pictureHeight / 8 - 1 - row;
+  if (cellY >= 2 * (pictureHeight / 8)) row = (cellX + cellY) % (pictureHeight / 8);
+  std::uint32_t tile = static_cast<std::uint32_t>(row * tilesAcross + col);
+  // Priority, palette and tile-number bits 8-10 are noise the Master System
+  // side drops.
+  std::uint32_t noise = nextRandom(state);
+  std::uint32_t word = tile | ((noise & 7u) << 8) | (hFlip ? 0x0800u : 0) |
+                       (vFlip ? 0x1000u : 0) | ((noise >> 3) & 7u) << 13;
+  return static_cast<std::uint16_t>(word);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> pictureIndices() {
+  std::uint32_t state = 7;
+  std::vector<std::uint8_t> indices(pictureWidth * pictureHeight);
+  for (int y = 0; y < pictureHeight; ++y) {
+    for (int x = 0; x < pictureWidth; ++x) {
+      int low = tilePixel(x / 8, y / 8, x % 8, y % 8);
+      int high = static_cast<int>(nextRandom(state) % 16);  // ignored by the patterns
+      indices[y * pictureWidth + x] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+  }
+  return indices;
+}
+
+// Entries 0-31 are 32 different Master System colours (37 is odd, so k * 37
+// runs through distinct codes mod 64); 32-47 are black, which ends the
+// palette there; the rest are colours again.
+std::vector<Rgb> colourTable() {
+  std::uint32_t state = 99;
+  std::vector<Rgb> table(256);
+  for (int k = 0; k < 256; ++k) {
+    if (k >= 32 && k < 48) {
+      table[k] = {static_cast<std::uint8_t>(nextRandom(state) % 64), 0, 17};
+    } else {
+      table[k] = colourFromLevels((k * 37 + 5) % 64, state);
+    }
+  }
+  return table;
+}
+
+std::vector<std::uint16_t> megaDriveMap() {
+  std::uint32_t state = 2024;
+  std::vector<std::uint16_t> words;
+  for (int y = 0; y < mapHeight; ++y) {
+    for (int x = 0; x < mapWidth; ++x) words.push_back(mapWord(x, y, state));
+  }
+  return words;
+}
+
+std::string bitmapFile() {
+  const std::uint32_t pixelOffset = 14 + 40 + 1024;
+  std::string s = "BM";
+  putLe(s, pixelOffset + pictureWidth * pictureHeight, 4);
+  putLe(s, 0, 4);                  // reserved
+  putLe(s, pixelOffset, 4);
+  putLe(s, 40, 4);                 // information header size
+  putLe(s, pictureWidth, 4);
+  putLe(s, pictureHeight, 4);      // positive: bottom row first
+  putLe(s, 1, 2);                  // planes
+  putLe(s, 8, 2);                  // bits per pixel
+  putLe(s, 0, 4);                  // no compression
+  putLe(s, pictureWidth * pictureHeight, 4);
+  putLe(s, 2835, 4);
+  putLe(s, 2835, 4);
+  putLe(s, 256, 4);                // colours used
+  putLe(s, 0, 4);
+  for (const Rgb& c : colourTable()) {
+    s.push_back(static_cast<char>(c.blue));
+    s.push_back(static_cast<char>(c.green));
+    s.push_back(static_cast<char>(c.red));
+    s.push_back('\0');
+  }
+  std::vector<std::uint8_t> indices = pictureIndices();
+  for (int y = pictureHeight - 1; y >= 0; --y) {
+    s.append(reinterpret_cast<const char*>(&indices[y * pictureWidth]), pictureWidth);
+  }
+  return s;
+}
+
+std::string megaDriveMapFile() {
+  std::string s;
+  for (std::uint16_t w : megaDriveMap()) {
+    s.push_back(static_cast<char>(w >> 8));
+    s.push_back(static_cast<char>(w & 0xFF));
+  }
+  return s;
+}
+
+}  // namespace sampleArt
