@@ -13,7 +13,8 @@ extern int32_t makeType;     // 0 = pattern file, 1 = palette file
 extern int32_t argRead;      // next argument to consume
 extern int32_t heightArgCount;
 
-// Band heights in pixel rows, top band first; as long as the image needs.
+// Band heights in pixel rows, top band first. The last entry stands for
+// itself and every band after it, down to the bottom of the image.
 extern std::vector<int32_t> ptnHeight;
 
 extern int32_t bmpWidth;   // pixels, a multiple of 8
