@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Fills a folder with starting inputs for the fuzz targets:
+#   OUT/tilecut/    images, each behind tilecut_fuzz's control bytes
+#   OUT/tunepress/  VGM and gzip-compressed VGM sound logs
+#   OUT/cellswap/   Mega Drive name tables
+# Small files made here, plus the small real files from the fixtures folder
+# (read in place, copied only into OUT, which is a temporary folder).
+#
+# Usage: fuzz/seeds.sh OUT [FIXTURES-FOLDER]
+set -euo pipefail
+out=$1
+fixtures=${2:-$(cd "$(dirname "$0")/.." && pwd)/../shared/fixtures}
+mkdir -p "$out/tilecut" "$out/tunepress" "$out/cellswap"
+
+# Little-endian fields as printf escapes.
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
+le32() { printf '%s%s' "$(le16 $(($1 & 65535)))" "$(le16 $((($1 >> 16) & 65535)))"; }
+
+# An 8-bit bitmap: bmp WIDTH HEIGHT [GAP] with GAP spare bytes between the
+# colour table and the pixels; pixel values cycle through 0 to 31.
+bmp() {
+  local w=$1 h=$2 gap=${3:-0} offset table="" i
+  offset=$((1078 + gap))
+  printf '%b' "BM$(le32 $((offset + w * h)))$(le32 0)$(le32 $offset)"
+  printf '%b' "$(le32 40)$(le32 $w)$(le32 $h)$(le16 1)$(le16 8)$(le32 0)$(le32 $((w * h)))"
+  printf '%b' "$(le32 2835)$(le32 2835)$(le32 256)$(le32 0)"
+  for ((i = 0; i < 256; i++)); do
+    table+=$(printf '\\x%02x\\x%02x\\x%02x\\x00' $(((i * 16) & 255)) $(((i * 32) & 255)) $(((i * 64) & 255)))
+  done
+  printf '%b' "$table"
+  head -c "$gap" /dev/zero
+  for ((i = 0; i < w * h; i++)); do printf '%b' "\\x$(printf %02x $((i % 32)))"; done
+}
+
+# A tilecut_fuzz input: control byte, height texts, then the image file.
+# tilecut_seed NAME CONTROL-ESCAPES IMAGE-FILE
+tilecut_seed() { { printf '%b' "$2"; cat "$3"; } >"$out/tilecut/$1"; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+bmp 8 8 >"$work/8x8.bmp"
+bmp 16 24 22 >"$work/16x24.bmp"
+bmp 0 0 >"$work/0x0.bmp"
+tilecut_seed patterns-8x8 '\x00' "$work/8x8.bmp"
+tilecut_seed palette-8x8 '\x01' "$work/8x8.bmp"
+tilecut_seed heights-16-16x24 '\x0216\x00' "$work/16x24.bmp"
+tilecut_seed heights-8-0-8-16x24 '\x068\x000\x008\x00' "$work/16x24.bmp"
+tilecut_seed empty-image '\x00' "$work/0x0.bmp"
+i=0
+for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/image/*; do
+  [[ -f $f && $(stat -c %s "$f") -le 16384 ]] || continue
+  controls=('\x00' '\x01' '\x0216\x00')
+  tilecut_seed "fixture-$i" "${controls[i % 3]}" "$f"
+  i=$((i + 1))
+done
+
+# VGM: a 0x40-byte header (version 1.50, data at 0x40) or a 0x80-byte one
+# (version 1.71, data offset 0x4C), then PSG writes, waits of every kind,
+# commands of other chips, a data block and the end of the data.
+vgm() {
+  local version=$1 header=$2 loop=$3 body=$4 length # $5: data offset field
+  length=$((header + ${#body} / 4))
+  printf '%b' "Vgm $(le32 $((length - 4)))$(le32 "$version")$(le32 3579545)"
+  printf '%b' "$(le32 0)$(le32 0)$(le32 735)$(le32 "$loop")"
+  printf '%b' "$(le32 735)$(le32 60)$(le16 9)\\x10\\x00$(le32 0)"
+  printf '%b' "$(le32 0)$(le32 "$5")$(le32 0)$(le32 0)"
+  head -c $((header - 0x40)) /dev/zero
+  printf '%b' "$body"
+}
+psg='\x50\x9f\x50\x3f\x50\x7f\x61\xdf\x02\x62\x63\x62\x61\x11\x00\x70\x7f\x4f\x33'
+other='\x51\x10\x20\x52\x28\x00\x67\x66\x00\x04\x00\x00\x00\xaa\xbb\xcc\xdd\xb4\x01\x02\x90\x00\x02\x00\x00'
+vgm 0x150 0x40 0x24 "$psg"'\x62\x62\x66' 0x0c >"$out/tunepress/psg-v150.vgm"
+vgm 0x171 0x80 0x68 "$psg$other"'\x62\x66' 0x4c >"$out/tunepress/mixed-v171.vgm"
+vgm 0x110 0x40 0 '\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62' 0 >"$out/tunepress/frames-noend.vgm"
+gzip -9 -n -c "$out/tunepress/mixed-v171.vgm" >"$out/tunepress/mixed-v171.vgz"
+for f in "$fixtures"/real/vgm/*.vgm; do
+  [[ -f $f && $(stat -c %s "$f") -le 65536 ]] && cp "$f" "$out/tunepress/"
+done
+
+printf '%b' '\x00\x05\x08\x10\x10\x10\x18\xff\xe7\x2a' >"$out/cellswap/entries"
+printf '%b' '\x18\xff\x07' >"$out/cellswap/odd-length"
+for f in "$fixtures"/real/map/*; do
+  [[ -f $f && $(stat -c %s "$f") -le 65536 ]] && cp "$f" "$out/cellswap/"
+done
+chmod -R u+w "$out"
