@@ -34,8 +34,25 @@ const char usageText[] =
     "\n"
     "Exit status: 0 on success, 1 on any failure (message on standard error).\n";
 
+// True when the input file starts with the 8-byte PNG signature. A file
+// that cannot be opened or is shorter than that is left to the bitmap reader,
+// which reports on it.
+bool startsWithPngSignature() {
+  static const unsigned char signature[8] = {0x89, 'P',  'N',  'G',
+                                             '\r', '\n', 0x1A, '\n'};
+  FILE* file = std::fopen(bmpPath, "rb");
+  if (file == nullptr) return false;
+  unsigned char head[8];
+  const bool png = std::fread(head, 1, sizeof head, file) == sizeof head &&
+                   std::memcmp(head, signature, sizeof head) == 0;
+  std::fclose(file);
+  return png;
+}
+
 // The one place that picks the reader for the input file.
-int32_t readImage() { return readBmp(); }
+int32_t readImage() {
+  return startsWithPngSignature() ? readPng() : readBmp();
+}
 
 int32_t runStages(int argc, char** argv) {
   if (checkSuffix() != 0 || readImage() != 0) return 1;
