@@ -3,6 +3,8 @@
 // screen worked out straight from the picture and the Mega Drive map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "runner.hpp"
 #include "sample_art.hpp"
 #include "screen.hpp"
@@ -48,6 +50,12 @@ std::vector<std::uint8_t> shoot(const runner::TempDir& dir, const Converted& c) 
   return shot;
 }
 
+int differencesReported(const std::vector<std::uint8_t>& shot) {
+  int count = screen::differences(shot, expectedScreen());
+  std::printf("differing pixels: %d of %d\n", count, screen::width * screen::height);
+  return count;
+}
+
 // Visible cells whose map word names `tile` (low 8 bits of the tile number).
 int visibleUses(int tile) {
   std::vector<std::uint16_t> map = sampleArt::megaDriveMap();
@@ -64,7 +72,7 @@ TEST(ViewerScreen, ConvertedSampleShowsAsWorkedOutFromSource) {
   ASSERT_EQ(runner::readFile(c.names).size(), 2u * sampleArt::mapWidth * sampleArt::mapHeight);
   std::vector<std::uint8_t> shot = shoot(dir, c);
   ASSERT_FALSE(shot.empty());
-  EXPECT_EQ(screen::differences(shot, expectedScreen()), 0);
+  EXPECT_EQ(differencesReported(shot), 0);
 }
 
 TEST(ViewerScreen, DamagedPatternByteShowsInEveryCellOfItsTile) {
@@ -80,7 +88,7 @@ TEST(ViewerScreen, DamagedPatternByteShowsInEveryCellOfItsTile) {
   std::vector<std::uint8_t> shot = shoot(dir, c);
   ASSERT_FALSE(shot.empty());
   ASSERT_GT(visibleUses(0), 0);
-  EXPECT_EQ(screen::differences(shot, expectedScreen()), 8 * visibleUses(0));
+  EXPECT_EQ(differencesReported(shot), 8 * visibleUses(0));
 }
 
 }  // namespace
