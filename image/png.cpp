@@ -33,6 +33,10 @@ constexpr uint64_t deflateMaxRatio = 1032;
 // One pointer per image row, top row first, each pointing into `bmp`.
 std::vector<png_bytep> pngRows;
 
+// A single row of packed indices, for reading through the image data when
+// only the palette is wanted.
+std::vector<png_byte> pngScratchRow;
+
 // Length of the input file in bytes, or 0 when it cannot be told.
 uint64_t pngFileSize = 0;
 
@@ -86,6 +90,25 @@ void allocatePngPixels(size_t count) {
   }
 }
 
+// A palette run needs no pixels, but the image data is read through all the
+// same, one row at a time, so that a cut or damaged file is refused as it is
+// for a pattern run.
+void checkPngPixels(png_structp png, png_infop info) {
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  try {
+    pngScratchRow.resize(png_get_rowbytes(png, info));
+  } catch (const std::bad_alloc&) {
+    std::exit(1);
+  }
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int32_t y = 0; y < bmpHeight; ++y) {
+      png_read_row(png, pngScratchRow.data(), nullptr);
+    }
+  }
+  png_read_end(png, nullptr);
+}
+
 // Decodes straight into `bmp`: row y of the picture (from the top) lands where
 // the bitmap file would have it, bmpHeight - 1 - y rows from the start.
 void decodePngPixels(png_structp png, png_infop info) {
@@ -119,11 +142,12 @@ int32_t readPngStream(png_structp png, png_infop info, FILE* file) {
   }
   bmpWidth = static_cast<int32_t>(width);
   bmpHeight = static_cast<int32_t>(height);
+  if (!pngDataFits(png, info)) return pngFail("Cannot read PNG file: %s\n");
   if (makeType == 1) {
     copyPngPalette(png, info);
+    checkPngPixels(png, info);
     return 0;
   }
-  if (!pngDataFits(png, info)) return pngFail("Cannot read PNG file: %s\n");
   decodePngPixels(png, info);
   return 0;
 }

@@ -1,5 +1,10 @@
 #include "png_expect.hpp"
 
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
 #include "png_writer.hpp"
 #include "runner.hpp"
 
@@ -21,7 +26,52 @@ uint8_t planeByte(const std::vector<uint8_t>& indices, size_t rowStart,
   return byte;
 }
 
+struct MemoryReader {
+  const std::string* png;
+  size_t at;
+};
+
+void readFromMemory(png_structp png, png_bytep data, size_t length) {
+  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  if (reader->png->size() - reader->at < length) png_error(png, "cut short");
+  std::memcpy(data, reader->png->data() + reader->at, length);
+  reader->at += length;
+}
+
+// libpng jumps back here on a fault; nothing in this frame needs destroying.
+bool expandStream(png_structp png, png_infop info, MemoryReader* reader,
+                  std::vector<uint8_t>* rgb, std::vector<png_bytep>* rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, reader, readFromMemory);
+  png_read_info(png, info);
+  png_set_palette_to_rgb(png);
+  png_set_strip_alpha(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const size_t width = png_get_image_width(png, info);
+  const size_t height = png_get_image_height(png, info);
+  if (png_get_rowbytes(png, info) != 3 * width) return false;
+  rgb->assign(3 * width * height, 0);
+  rows->resize(height);
+  for (size_t y = 0; y < height; ++y) (*rows)[y] = rgb->data() + 3 * width * y;
+  png_read_image(png, rows->data());
+  return true;
+}
+
 }  // namespace
+
+std::vector<uint8_t> expandedColoursOf(const std::string& file) {
+  MemoryReader reader{&file, 0};
+  std::vector<uint8_t> rgb;
+  std::vector<png_bytep> rows;
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  const bool read = expandStream(png, info, &reader, &rgb, &rows);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!read) rgb.clear();
+  return rgb;
+}
 
 std::string tilesOf(const std::vector<uint8_t>& indices, uint32_t width,
                     uint32_t height) {

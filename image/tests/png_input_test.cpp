@@ -149,8 +149,8 @@ TEST(PngFromImageTools, PngAndBitmapOfOnePictureGiveTheSameBytes) {
     for (const auto& heights : heightLists) {
       const Conversion fromPng = convert(dir, png, "png.ptn", heights);
       const Conversion fromBmp = convert(dir, bmp, "bmp.ptn", heights);
-      EXPECT_EQ(fromPng.result.status, fromBmp.result.status);
-      EXPECT_EQ(fromPng.result.err, fromBmp.result.err);
+      expectSuccess(fromPng);
+      expectSuccess(fromBmp);
       EXPECT_FALSE(fromPng.output.empty());
       EXPECT_EQ(fromPng.output, fromBmp.output);
     }
@@ -192,6 +192,21 @@ TEST(PngFromGameProjects, TilesHoldTheIndicesUsedAndPaletteIsThePlte) {
     const std::set<uint8_t> used(indices.begin(), indices.end());
     EXPECT_EQ(used.size(), file.distinctIndices);
     EXPECT_EQ(*used.rbegin(), file.largestIndex);
+    // Every index in these files is below 16, so the tiles hold them whole:
+    // each pixel's PLTE colour must be the colour libpng shows there.
+    const std::vector<uint8_t> plte = pngtest::plteOf(png);
+    const std::vector<uint8_t> shown = pngtest::expandedColoursOf(png);
+    ASSERT_EQ(shown.size(), 3 * indices.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < indices.size(); ++i) {
+      const size_t at = 3 * size_t{indices[i]};
+      ASSERT_LT(at + 2, plte.size());
+      if (plte[at] != shown[3 * i] || plte[at + 1] != shown[3 * i + 1] ||
+          plte[at + 2] != shown[3 * i + 2]) {
+        ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << "pixels whose tile index shows another colour";
     const Conversion pal = convert(dir, path, "out.pal");
     expectSuccess(pal);
     EXPECT_EQ(runner::hex(pal.output),
@@ -202,11 +217,14 @@ TEST(PngFromGameProjects, TilesHoldTheIndicesUsedAndPaletteIsThePlte) {
 TEST(PngFromGameProjects, GreyScaleFrameIsRefused) {
   runner::TempDir dir;
   const std::string path = runner::fixture("real/image/sgdk_badapple_T0000_gray.png");
-  runner::writeFile(dir.file("out.ptn"), untouched);
-  const Conversion c = convert(dir, path, "out.ptn");
-  EXPECT_EQ(c.result.status, 1);
-  EXPECT_EQ(c.result.err, "Not an indexed PNG image: " + path + "\n");
-  EXPECT_EQ(c.output, untouched);
+  for (const char* out : {"out.ptn", "out.pal"}) {
+    SCOPED_TRACE(out);
+    runner::writeFile(dir.file(out), untouched);
+    const Conversion c = convert(dir, path, out);
+    EXPECT_EQ(c.result.status, 1);
+    EXPECT_EQ(c.result.err, "Not an indexed PNG image: " + path + "\n");
+    EXPECT_EQ(c.output, untouched);
+  }
 }
 
 // --- PNG files made here ---------------------------------------------------
@@ -317,18 +335,44 @@ TEST(PngMadeHere, ShortPlteEndsThePaletteAtItsLastGroup) {
   }
 }
 
-// The bitmap reader does not read pixels for a palette; neither does the PNG
-// reader, so a file cut inside its image data still gives its palette.
-TEST(PngMadeHere, CutImageDataStillGivesThePalette) {
-  Picture picture = rampPicture(16, 16, 4);
-  const std::string whole = pngtest::encode(picture);
-  const size_t idat = pngtest::findChunk(whole, "IDAT");
-  ASSERT_NE(idat, std::string::npos);
+// Indices past the end of PLTE are kept in the tiles like any other (libpng
+// only warns about them), and their colours are black in the palette.
+TEST(PngMadeHere, IndicesPastThePlteEndStayInTheTiles) {
+  Picture picture = rampPicture(16, 8, 8);
+  for (size_t i = 0; i < picture.samples.size(); ++i) {
+    picture.samples[i] = static_cast<uint8_t>(i % 16);
+  }
+  picture.plte = {255, 255, 255, 0, 0, 255};
   runner::TempDir dir;
-  runner::writeFile(dir.file("cut.png"), whole.substr(0, idat + 12));
-  const Conversion pal = convert(dir, dir.file("cut.png"), "out.pal");
+  runner::writeFile(dir.file("in.png"), pngtest::encode(picture));
+  const Conversion tiles = convert(dir, dir.file("in.png"), "out.ptn");
+  expectSuccess(tiles);
+  EXPECT_EQ(runner::hex(tiles.output),
+            runner::hex(pngtest::tilesOf(picture.samples, 16, 8)));
+  const Conversion pal = convert(dir, dir.file("in.png"), "out.pal");
   expectSuccess(pal);
-  EXPECT_EQ(runner::hex(pal.output), runner::hex(pngtest::colourBytesOf(picture.plte)));
+  std::string expected(16, '\0');
+  expected[0] = 0x3F;
+  expected[1] = 0x30;
+  EXPECT_EQ(runner::hex(pal.output), runner::hex(expected));
+}
+
+// The reader is picked by the first bytes of the file, not by its name.
+TEST(PngMadeHere, ReaderChosenByContentNotByName) {
+  const Picture picture = rampPicture(16, 16, 4);
+  runner::TempDir dir;
+  const std::string pngNamedBmp = dir.file("png_inside.bmp");
+  const std::string bmpNamedPng = dir.file("bmp_inside.png");
+  runner::writeFile(pngNamedBmp, pngtest::encode(picture));
+  runner::writeFile(bmpNamedPng, pngtest::bitmapOf(picture.samples, 16, 16,
+                                                   picture.plte));
+  const std::string expected = pngtest::tilesOf(picture.samples, 16, 16);
+  for (const std::string& path : {pngNamedBmp, bmpNamedPng}) {
+    SCOPED_TRACE(path);
+    const Conversion c = convert(dir, path, "out.ptn");
+    expectSuccess(c);
+    EXPECT_EQ(runner::hex(c.output), runner::hex(expected));
+  }
 }
 
 // A file that merely starts like a PNG signature is not a PNG; the bitmap
@@ -353,8 +397,10 @@ Picture greyPicture(int colorType, size_t channels) {
   return p;
 }
 
-std::string cutInsideImageData() {
-  const std::string whole = pngtest::encode(rampPicture(64, 64, 8));
+std::string cutInsideImageData(bool interlaced) {
+  Picture p = rampPicture(64, 64, 8);
+  p.interlaced = interlaced;
+  const std::string whole = pngtest::encode(p);
   const size_t idat = pngtest::findChunk(whole, "IDAT");
   return whole.substr(0, idat + 8 + 20);
 }
@@ -379,7 +425,6 @@ struct Refusal {
   const char* name;
   std::string png;
   const char* message;  // the text before the path
-  bool alsoForPalette;  // refused when making a palette as well
 };
 
 std::vector<Refusal> refusals() {
@@ -388,28 +433,29 @@ std::vector<Refusal> refusals() {
   const char* cannotRead = "Cannot read PNG file: ";
   const char* notMultiple = "Width or height is not n * 8 pixels: ";
   return {
-      {"Rgb", pngtest::encode(greyPicture(pngtest::rgbType, 3)), notIndexed, true},
-      {"Rgba", pngtest::encode(greyPicture(pngtest::rgbaType, 4)), notIndexed, true},
-      {"Grey", pngtest::encode(greyPicture(pngtest::greyType, 1)), notIndexed, true},
-      {"GreyAlpha", pngtest::encode(greyPicture(pngtest::greyAlphaType, 2)), notIndexed, true},
-      {"CutInsideImageData", cutInsideImageData(), cannotRead, false},
-      {"OnlyFirstRowsWritten", onlyFirstRowsWritten(), cannotRead, false},
-      {"CutBeforeTheEnd", good.substr(0, good.size() - 6), cannotRead, false},
-      {"ImageDataCrcWrong", pngtest::withBadCrc(good, "IDAT"), cannotRead, false},
-      {"HeaderCrcWrong", pngtest::withBadCrc(good, "IHDR"), cannotRead, true},
-      {"PaletteCrcWrong", pngtest::withBadCrc(good, "PLTE"), cannotRead, true},
+      {"Rgb", pngtest::encode(greyPicture(pngtest::rgbType, 3)), notIndexed},
+      {"Rgba", pngtest::encode(greyPicture(pngtest::rgbaType, 4)), notIndexed},
+      {"Grey", pngtest::encode(greyPicture(pngtest::greyType, 1)), notIndexed},
+      {"GreyAlpha", pngtest::encode(greyPicture(pngtest::greyAlphaType, 2)), notIndexed},
+      {"CutInsideImageData", cutInsideImageData(false), cannotRead},
+      {"InterlacedCutInsideImageData", cutInsideImageData(true), cannotRead},
+      {"OnlyFirstRowsWritten", onlyFirstRowsWritten(), cannotRead},
+      {"CutBeforeTheEnd", good.substr(0, good.size() - 6), cannotRead},
+      {"ImageDataCrcWrong", pngtest::withBadCrc(good, "IDAT"), cannotRead},
+      {"HeaderCrcWrong", pngtest::withBadCrc(good, "IHDR"), cannotRead},
+      {"PaletteCrcWrong", pngtest::withBadCrc(good, "PLTE"), cannotRead},
       {"TextCrcWrong", [] {
          Picture p = rampPicture(16, 16, 4);
          p.withText = true;
          return pngtest::withBadCrc(pngtest::encode(p), "tEXt");
-       }(), cannotRead, true},
-      {"NoPlte", pngtest::withoutChunk(good, "PLTE"), cannotRead, true},
-      {"SignatureOnly", good.substr(0, 8), cannotRead, true},
-      {"CutInsideHeader", good.substr(0, 20), cannotRead, true},
-      {"Width12", sized(12, 8), notMultiple, true},
-      {"Height12", sized(8, 12), notMultiple, true},
-      {"Width16392", sized(16392, 8), cannotRead, true},
-      {"Height16392", sized(8, 16392), cannotRead, true},
+       }(), cannotRead},
+      {"NoPlte", pngtest::withoutChunk(good, "PLTE"), cannotRead},
+      {"SignatureOnly", good.substr(0, 8), cannotRead},
+      {"CutInsideHeader", good.substr(0, 20), cannotRead},
+      {"Width12", sized(12, 8), notMultiple},
+      {"Height12", sized(8, 12), notMultiple},
+      {"Width16392", sized(16392, 8), cannotRead},
+      {"Height16392", sized(8, 16392), cannotRead},
   };
 }
 
@@ -419,9 +465,9 @@ TEST(RefusedPng, EachFaultHasItsMessageAndLeavesTheOutputAlone) {
     runner::TempDir dir;
     const std::string path = dir.file("in.png");
     runner::writeFile(path, r.png);
+    // A palette run reads the image data through as well, so a damaged
+    // file is refused whichever output is asked for.
     for (const char* out : {"out.ptn", "out.pal"}) {
-      const bool palette = std::string(out) == "out.pal";
-      if (palette && !r.alsoForPalette) continue;
       SCOPED_TRACE(out);
       runner::writeFile(dir.file(out), untouched);
       const Conversion c = convert(dir, path, out);
@@ -450,13 +496,17 @@ TEST(RefusedPng, TinyFileWithHugeHeaderNeedsNoHugeBuffer) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
 #endif
-  const std::string out = dir.file("out.ptn");
-  const runner::Result r = runner::run(
-      "/bin/sh", {"-c", "ulimit -v 65536 && exec \"$0\" \"$1\" \"$2\"", tilecut,
-                  path, out});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Cannot read PNG file: " + path + "\n");
-  EXPECT_FALSE(runner::exists(out));
+  for (const char* name : {"out.ptn", "out.pal"}) {
+    SCOPED_TRACE(name);
+    const std::string out = dir.file(name);
+    // argv of the shell: -c, the script, then $0 $1 $2 for the script.
+    const runner::Result r = runner::run(
+        "/bin/sh", {"-c", "ulimit -v 65536 && exec \"$0\" \"$1\" \"$2\"",
+                    tilecut, path, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot read PNG file: " + path + "\n");
+    EXPECT_FALSE(runner::exists(out));
+  }
 }
 
 }  // namespace

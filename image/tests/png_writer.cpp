@@ -38,6 +38,8 @@ bool writeStream(png_structp png, png_infop info, const Picture& picture,
                  std::string* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, appendBytes, flushNothing);
+  // Tests also need pictures whose indices run past the end of PLTE.
+  png_set_check_for_invalid_index(png, 0);
   setChunks(png, info, picture, colors, text);
   png_write_info(png, info);
   if (picture.bitDepth < 8) png_set_packing(png);
