@@ -63,7 +63,7 @@ int32_t readPixels(FILE* file, uint32_t offset) {
       std::fseek(file, long(offset), SEEK_SET) != 0) {
     return bmpFail(file, "Cannot read from BMP file: %s\n");
   }
-  bmp.assign(count, 0);
+  makeBuffer(bmp, count);
   if (std::fread(bmp.data(), 1, count, file) != count) {
     return bmpFail(file, "Cannot read from BMP file: %s\n");
   }

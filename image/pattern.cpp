@@ -8,6 +8,7 @@
 // below the image is cut at its bottom row.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "tilecut.hpp"
 
@@ -21,8 +22,11 @@ constexpr uint64_t gatherBits = 0x8040201008040201ULL;
 
 // Eight neighbouring pixels, leftmost in the lowest byte.
 uint64_t loadGroup(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = (v << 8) | p[k];
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
   return v;
 }
 
@@ -67,7 +71,7 @@ uint32_t getPixel(int32_t x, int32_t y) {
 
 int32_t transform() {
   const size_t half = size_t(bmpWidth) * size_t(bmpHeight) / 2;
-  ptn.assign(half, 0);
+  makeBuffer(ptn, half);
   if (half == 0 || ptnHeight.empty()) return 0;
   int64_t top = 0;
   for (size_t band = 0; top < bmpHeight; ++band) {

@@ -4,6 +4,7 @@
 // standard error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,10 @@ extern std::vector<uint8_t> ptn;
 extern uint8_t color[1024];
 
 extern uint8_t palette[256];  // converted Master System colour bytes
+
+// Makes `buffer` `size` zero bytes; large buffers are asked to sit in huge
+// pages, which saves most of the page faults of filling them.
+void makeBuffer(std::vector<uint8_t>& buffer, size_t size);
 
 int32_t checkSuffix();
 int32_t readBmp();
