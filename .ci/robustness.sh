@@ -28,7 +28,7 @@ cmake --build build-asan -j"$jobs"
 # The programs really carry the sanitizers, and a report really aborts.
 for program in build-asan/image/tilecut build-asan/music/tunepress build-asan/map/cellswap; do
   [[ -x $program ]] || continue
-  nm "$program" | grep -q __asan_init || { echo "$program is not built with AddressSanitizer" >&2; exit 1; }
+  nm "$program" | grep __asan_init >/dev/null || { echo "$program is not built with AddressSanitizer" >&2; exit 1; }
 done
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT

@@ -22,6 +22,15 @@ TEST(Truncation, PngRefusedAtEveryCut) {
                        refused(33, png), refused(image.size() / 2, png),
                        refused(image.size() - 12, png), refused(image.size() - 1, png)});
 }
+
+TEST(Truncation, PngForPaletteRefusedAtEveryCut) {
+  // The palette comes from PLTE, but the file must still be whole.
+  const std::string image = runner::readFile(runner::fixture("interop/p16x24__pil_png.png"));
+  const char* png = "Cannot read PNG file: %s\n";
+  robustness::runCuts(TILECUT_BIN, image, "colours.pal", true,
+                      {refused(8, png), refused(33, png), refused(image.size() / 2, png),
+                       refused(image.size() - 12, png), refused(image.size() - 1, png)});
+}
 #endif
 
 }  // namespace
