@@ -9,6 +9,7 @@
 //   0x80-0xFF  SN76489 latch byte
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "tunepress.hpp"
 
@@ -94,82 +95,85 @@ std::size_t skip_command(std::size_t at, unsigned command) {
   return skipped_lengths[command];
 }
 
-void emit(unsigned char code) { sn7[sn7_count++] = code; }
-
-void meet_loop_point() {
-  if (sn7_count > 0xFFFF) fail("The loop point is beyond 65535 bytes of output :%s\n", vgm_path);
-  sn7[0] = static_cast<unsigned char>(sn7_count & 0xFF);
-  sn7[1] = static_cast<unsigned char>(sn7_count >> 8);
+void meet_loop_point(std::size_t offset) {
+  if (offset > 0xFFFF) fail("The loop point is beyond 65535 bytes of output :%s\n", vgm_path);
+  sn7[0] = static_cast<unsigned char>(offset & 0xFF);
+  sn7[1] = static_cast<unsigned char>(offset >> 8);
   loop_met = true;
 }
 
-bool is_frame_wait(unsigned char command) { return command == 0x62 || command == 0x63; }
+bool is_frame_wait(unsigned command) { return command == 0x62 || command == 0x63; }
 
 // A 60 Hz or 50 Hz frame wait and up to 15 more directly after it make one
 // wait code; a frame wait at the loop point starts a run of its own.
-std::size_t frame_run(std::size_t at) {
+// Returns how many follow the one at the given offset.
+int frames_after(std::size_t at) {
   int frames = 0;
   std::size_t next = at + 1;
   while (frames < longest_frame_run && is_frame_wait(vgm[next]) && next != loop_point) {
     ++frames;
     ++next;
   }
-  print_frame_run(frames, static_cast<std::int32_t>(at - stream_start));
-  emit(static_cast<unsigned char>(wait_code + frames));
-  return next - at;
+  return frames;
+}
+
+// An SN76489 write: latch bytes (bit 7 set) as they are, data bytes with
+// bit 6 cleared.
+unsigned char psg_code(unsigned value) {
+  return static_cast<unsigned char>((value & 0x80) ? value : value & 0x3F);
 }
 
 // A wait of n samples becomes (n / 17) AND 0x1F units; none when that is 0.
-void sample_wait(std::size_t at) {
-  unsigned units = (le16_at(at + 1) / 17) & 0x1F;
-  if (units != 0) emit(static_cast<unsigned char>(wait_code + units));
-}
+unsigned sample_wait_units(std::size_t at) { return (le16_at(at + 1) / 17) & 0x1F; }
 
-// Handles the command at the given file offset; returns the bytes it takes,
-// or 0 at the end of the sound data.
-std::size_t translate_command(std::size_t at) {
-  unsigned command = vgm[at];
-  switch (command) {
-    case 0x50: {
-      unsigned value = vgm[at + 1];
-      emit(static_cast<unsigned char>((value & 0x80) ? value : value & 0x3F));
-      return 2;
-    }
-    case 0x62:
-    case 0x63:
-      return frame_run(at);
-    case 0x61:
-      sample_wait(at);
-      return 3;
-    case 0x66:
-      return 0;
-    case 0x4F:
-      return 2;
-    default:
-      if (command >= 0x70 && command <= 0x7F) return 1;
-      return skip_command(at, command);
-  }
+// Commands that make no code; returns the bytes the command takes.
+std::size_t silent_command(std::size_t at, unsigned command) {
+  if (command == 0x4F) return 2;                      // Game Gear stereo
+  if (command >= 0x70 && command <= 0x7F) return 1;   // wait of 1 to 16 samples
+  return skip_command(at, command);
 }
 
 // Walks the command stream from its start to the end of the sound data or
-// of the file. The first command is handled even when the stream is empty;
-// it then reads as the zero byte past the data.
+// of the file, storing codes from sn7 + 2 on. The first command is handled
+// even when the stream is empty; it then reads as the zero byte past the
+// data. The state the loop needs stays in locals.
 void walk_commands() {
-  std::size_t at = stream_start < vgm_end ? stream_start : vgm_end;
+  const unsigned char* const in = vgm;
+  const std::size_t end = vgm_end;
+  const std::size_t loop_at = loop_point;
+  unsigned char* out = sn7 + 2;
+  std::size_t at = stream_start < end ? stream_start : end;
   do {
-    if (at == loop_point) meet_loop_point();
-    std::size_t taken = translate_command(at);
-    if (taken == 0) break;
-    at += taken;
-  } while (at < vgm_end);
-  emit(end_code);
+    if (at == loop_at) meet_loop_point(static_cast<std::size_t>(out - sn7));
+    unsigned command = in[at];
+    if (command == 0x50) {
+      *out++ = psg_code(in[at + 1]);
+      at += 2;
+    } else if (is_frame_wait(command)) {
+      int frames = frames_after(at);
+      print_frame_run(frames, static_cast<std::int32_t>(at - stream_start));
+      *out++ = static_cast<unsigned char>(wait_code + frames);
+      at += 1 + static_cast<std::size_t>(frames);
+    } else if (command == 0x61) {
+      unsigned units = sample_wait_units(at);
+      *out = static_cast<unsigned char>(wait_code + units);  // kept only when not 0
+      out += units != 0;
+      at += 3;
+    } else if (command == 0x66) {
+      break;
+    } else {
+      at += silent_command(at, command);
+    }
+  } while (at < end);
+  *out++ = end_code;
+  sn7_count = static_cast<std::size_t>(out - sn7);
 }
 
 }  // namespace
 
-std::int32_t convert_vgm(const char* path, const std::vector<unsigned char>& input,
-                         std::int32_t length, std::vector<unsigned char>& output) {
-  vgm = input.data();
+std::int32_t convert_vgm(const char* path, const unsigned char* input, std::int32_t length,
+                         byte_buffer& output) {
+  vgm = input;
   vgm_end = static_cast<std::size_t>(length);
   vgm_path = path;
   vgm_version = le32_at(0x08);
@@ -178,12 +182,13 @@ std::int32_t convert_vgm(const char* path, const std::vector<unsigned char>& inp
   // Each command emits at most one code, so the stream is at most the loop
   // word, one code per byte of the command stream and the end code.
   std::size_t stream_bytes = stream_start < vgm_end ? vgm_end - stream_start : 1;
-  output.assign(stream_bytes + 3, 0);
-  sn7 = output.data();
+  output.reset(new unsigned char[stream_bytes + 3]);
+  sn7 = output.get();
+  sn7[0] = 0;
+  sn7[1] = 0;
   sn7_count = 2;
   loop_met = false;
   walk_commands();
   if (loop_wanted && !loop_met) print_text("warning, the loop point was not met.\n");
-  output.resize(sn7_count);
   return static_cast<std::int32_t>(sn7_count);
 }

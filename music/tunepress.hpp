@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // Bytes kept at zero past the data read, so that a command whose operands
 // run past the end of the data reads them as 0.
@@ -28,15 +28,22 @@ void print_summary(std::int32_t vgm_length, std::int32_t sn7_length);
 // Prints the message with the path and ends the process with status 1.
 [[noreturn]] void fail(const char* format, const char* path);
 
+// Byte buffers (byte_buffer.cpp): left uninitialised, so that only the
+// pages the data reaches are ever touched.
+using byte_buffer = std::unique_ptr<unsigned char[]>;
+// Makes room for at least needed bytes, keeping the first kept ones; the
+// size at least doubles, so that growing step by step stays linear.
+void grow_buffer(byte_buffer& buffer, std::size_t& size, std::size_t kept, std::size_t needed);
+
 // Input and output files (vgm_file.cpp).
-std::int32_t read_vgm(const char* path, std::vector<unsigned char>& buffer);
-void write_sn7(const char* path, const std::vector<unsigned char>& data, std::int32_t length);
+std::int32_t read_vgm(const char* path, byte_buffer& buffer);
+void write_sn7(const char* path, const unsigned char* data, std::int32_t length);
 
 // gzip (.vgz) inflation (vgz_inflate.cpp).
-bool is_gzip(const std::vector<unsigned char>& data, std::size_t length);
-std::size_t inflate_vgz(const char* path, const std::vector<unsigned char>& packed,
-                        std::size_t packed_length, std::vector<unsigned char>& plain);
+bool is_gzip(const unsigned char* data, std::size_t length);
+std::size_t inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length,
+                        byte_buffer& plain, std::size_t& plain_size);
 
 // Translation (convert.cpp).
-std::int32_t convert_vgm(const char* path, const std::vector<unsigned char>& input,
-                         std::int32_t length, std::vector<unsigned char>& output);
+std::int32_t convert_vgm(const char* path, const unsigned char* input, std::int32_t length,
+                         byte_buffer& output);

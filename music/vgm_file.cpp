@@ -22,13 +22,13 @@ std::size_t first_read_size(const char* path, std::FILE* file) {
 
 // Reads until the end of the file into buffer, growing it geometrically;
 // returns the number of bytes read.
-std::size_t read_whole(const char* path, std::FILE* file, std::vector<unsigned char>& buffer) {
-  buffer.resize(first_read_size(path, file));
+std::size_t read_whole(const char* path, std::FILE* file, byte_buffer& buffer, std::size_t& size) {
+  grow_buffer(buffer, size, 0, first_read_size(path, file));
   std::size_t length = 0;
   for (;;) {
-    if (length == buffer.size()) buffer.resize(buffer.size() * 2);
-    std::size_t room = buffer.size() - length;
-    std::size_t got = std::fread(buffer.data() + length, 1, room, file);
+    grow_buffer(buffer, size, length, length + 1);
+    std::size_t room = size - length;
+    std::size_t got = std::fread(buffer.get() + length, 1, room, file);
     length += got;
     if (length > vgm_length_limit) fail("The VGM file is too large :%s\n", path);
     if (got == room) continue;
@@ -37,39 +37,43 @@ std::size_t read_whole(const char* path, std::FILE* file, std::vector<unsigned c
   }
 }
 
-bool has_vgm_identifier(const std::vector<unsigned char>& data, std::size_t length) {
-  return length >= 4 && std::memcmp(data.data(), "Vgm ", 4) == 0;
+bool has_vgm_identifier(const unsigned char* data, std::size_t length) {
+  return length >= 4 && std::memcmp(data, "Vgm ", 4) == 0;
 }
 
 // Zero bytes past the data: the whole header when the file is shorter, and
 // the padding that operand reads past the end rely on.
-void pad(std::vector<unsigned char>& data, std::size_t length) {
-  data.resize(std::max(length, vgm_header_size) + vgm_padding);
-  std::fill(data.begin() + static_cast<std::ptrdiff_t>(length), data.end(), 0);
+void pad(byte_buffer& data, std::size_t& size, std::size_t length) {
+  std::size_t padded = std::max(length, vgm_header_size) + vgm_padding;
+  grow_buffer(data, size, length, padded);
+  std::memset(data.get() + length, 0, padded - length);
 }
 
 }  // namespace
 
-std::int32_t read_vgm(const char* path, std::vector<unsigned char>& buffer) {
+std::int32_t read_vgm(const char* path, byte_buffer& buffer) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) fail("Cannot open :%s\n", path);
-  std::size_t length = read_whole(path, file, buffer);
+  std::size_t size = 0;
+  std::size_t length = read_whole(path, file, buffer, size);
   std::fclose(file);
-  if (is_gzip(buffer, length)) {
-    std::vector<unsigned char> plain;
-    length = inflate_vgz(path, buffer, length, plain);
+  if (is_gzip(buffer.get(), length)) {
+    byte_buffer plain;
+    std::size_t plain_size = 0;
+    length = inflate_vgz(path, buffer.get(), length, plain, plain_size);
     buffer.swap(plain);
+    size = plain_size;
   }
-  if (!has_vgm_identifier(buffer, length)) fail("Not a VGM file :%s\n", path);
-  pad(buffer, length);
+  if (!has_vgm_identifier(buffer.get(), length)) fail("Not a VGM file :%s\n", path);
+  pad(buffer, size, length);
   return static_cast<std::int32_t>(length);
 }
 
-void write_sn7(const char* path, const std::vector<unsigned char>& data, std::int32_t length) {
+void write_sn7(const char* path, const unsigned char* data, std::int32_t length) {
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) fail("Cannot open :%s\n", path);
   auto size = static_cast<std::size_t>(length);
-  bool written = std::fwrite(data.data(), 1, size, file) == size;
+  bool written = std::fwrite(data, 1, size, file) == size;
   written = std::fflush(file) == 0 && written;
   written = std::fclose(file) == 0 && written;
   if (!written) fail("Cannot write :%s\n", path);

@@ -20,31 +20,36 @@ bool gzip_magic_at(const unsigned char* data, std::size_t length) {
 // Room to inflate into at first: the size the gzip trailer gives (of its
 // last member, modulo 2^32), as far as it is believable; the buffer grows
 // geometrically past it anyway.
-std::size_t first_inflate_size(const std::vector<unsigned char>& packed, std::size_t length) {
+std::size_t first_inflate_size(const unsigned char* packed, std::size_t length) {
   std::size_t size = 1 << 16;
   if (length >= 18) {
-    const unsigned char* end = packed.data() + length;
+    const unsigned char* end = packed + length;
     size = end[-4] | end[-3] << 8 | end[-2] << 16 | static_cast<std::size_t>(end[-1]) << 24;
   }
   size = std::min({size, length * deflate_ratio_limit, vgm_length_limit});
   return size + vgm_header_size + vgm_padding;
 }
 
-// Points the stream's output at the free part of plain, growing it when full.
-void make_room(z_stream& stream, std::vector<unsigned char>& plain, std::size_t produced) {
-  if (produced == plain.size()) plain.resize(plain.size() * 2);
-  stream.next_out = plain.data() + produced;
-  stream.avail_out = static_cast<uInt>(std::min<std::size_t>(plain.size() - produced, UINT_MAX));
+// The inflated data so far.
+byte_buffer* plain_buffer = nullptr;
+std::size_t plain_buffer_size = 0;
+
+// Points the stream's output at the free part of the buffer, growing it
+// when full.
+void make_room(z_stream& stream, std::size_t produced) {
+  grow_buffer(*plain_buffer, plain_buffer_size, produced, produced + 1);
+  stream.next_out = plain_buffer->get() + produced;
+  stream.avail_out = static_cast<uInt>(std::min<std::size_t>(plain_buffer_size - produced, UINT_MAX));
 }
 
 // Inflates every gzip member in turn; bytes after the last member that do
 // not start another one are left alone. Returns false when the data is not
 // a whole, sound gzip stream.
-bool inflate_members(z_stream& stream, std::vector<unsigned char>& plain, std::size_t& produced) {
+bool inflate_members(z_stream& stream, std::size_t& produced) {
   for (;;) {
-    make_room(stream, plain, produced);
+    make_room(stream, produced);
     int result = inflate(&stream, Z_NO_FLUSH);
-    produced = static_cast<std::size_t>(stream.next_out - plain.data());
+    produced = static_cast<std::size_t>(stream.next_out - plain_buffer->get());
     if (produced > vgm_length_limit) return true;
     if (result == Z_OK) continue;
     if (result != Z_STREAM_END) return false;
@@ -55,20 +60,23 @@ bool inflate_members(z_stream& stream, std::vector<unsigned char>& plain, std::s
 
 }  // namespace
 
-bool is_gzip(const std::vector<unsigned char>& data, std::size_t length) {
-  return gzip_magic_at(data.data(), length);
+bool is_gzip(const unsigned char* data, std::size_t length) {
+  return gzip_magic_at(data, length);
 }
 
-std::size_t inflate_vgz(const char* path, const std::vector<unsigned char>& packed,
-                        std::size_t packed_length, std::vector<unsigned char>& plain) {
+std::size_t inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length,
+                        byte_buffer& plain, std::size_t& plain_size) {
   z_stream stream{};
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) std::exit(1);
-  stream.next_in = const_cast<Bytef*>(packed.data());
+  stream.next_in = const_cast<Bytef*>(packed);
   stream.avail_in = static_cast<uInt>(packed_length);
-  plain.resize(first_inflate_size(packed, packed_length));
+  plain_buffer = &plain;
+  plain_buffer_size = plain_size;
+  grow_buffer(plain, plain_buffer_size, 0, first_inflate_size(packed, packed_length));
   std::size_t produced = 0;
-  bool sound = inflate_members(stream, plain, produced);
+  bool sound = inflate_members(stream, produced);
   inflateEnd(&stream);
+  plain_size = plain_buffer_size;
   if (!sound) fail("Cannot inflate :%s\n", path);
   if (produced > vgm_length_limit) fail("The VGM file is too large :%s\n", path);
   return produced;

@@ -2,6 +2,9 @@
 // output bytes and exact console text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "runner.hpp"
 #include "tune_files.hpp"
 
@@ -146,6 +149,61 @@ TEST(DataBlock, HeaderCutShortByEndOfFile) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0x9F})));
   EXPECT_EQ(r.out, "[IGNORE 0x67]," + summary(file.size(), 4));
+}
+
+}  // namespace
+
+namespace {
+
+// Frame waits at positions across every digit count, reached with silent
+// one-byte waits in between; the diagnostics give each position exactly.
+TEST(Diagnostics, PositionsOfEveryWidth) {
+  std::string commands;
+  std::string expected;
+  const size_t positions[] = {0,     8,      10,     98,      100,     998,     1000,
+                              9998,  10000,  65534,  65536,   99998,   100000,  999998,
+                              1000000, 9999998, 10000000};
+  for (size_t position : positions) {
+    commands.append(position - commands.size(), 0x70);
+    commands.push_back(0x62);
+    expected += "0/" + std::to_string(position) + " ";
+  }
+  std::string file = tunes::vgm(commands);
+  tunes::Conversion r = tunes::convert(file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.sn7, tunes::sn7(0, std::vector<int>(std::size(positions), 0x40)));
+  EXPECT_EQ(r.out, expected + summary(file.size(), std::size(positions) + 3));
+}
+
+// Stores bytes at a file offset, leaving any gap before it as a hole.
+void putAt(const std::string& path, size_t offset, const std::string& data) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(data.data(), static_cast<std::streamsize>(data.size()));
+  ASSERT_TRUE(file.flush());
+}
+
+// A data block of the given size at stream position at, as a command.
+std::string dataBlock(size_t at, size_t end) {
+  std::string block = bytes({0x67, 0x66, 0x00, 0, 0, 0, 0});
+  runner::putLe32(block, 3, end - at - 7);
+  return block;
+}
+
+TEST(Diagnostics, PositionsPastTenMillion) {
+  // Data blocks skip to the largest eight-digit position and past it; the
+  // file is sparse.
+  runner::TempDir dir;
+  std::string path = dir.file("in.vgm");
+  const size_t first = 99999999, second = 123456789;
+  runner::writeFile(path, tunes::vgm(bytes({0x63}) + dataBlock(1, first)));
+  putAt(path, 0x40 + first, bytes({0x62}) + dataBlock(first + 1, second));
+  putAt(path, 0x40 + second, bytes({0x62, 0x62, 0x50, 0x9F}));
+  runner::Result r = runner::run(tunes::tunepress(), {path, dir.file("out.sn7")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0/0 [IGNORE 0x67],0/99999999 [IGNORE 0x67],1/123456789 " +
+                       summary(0x40 + second + 4, 7));
+  EXPECT_EQ(runner::readFile(dir.file("out.sn7")), tunes::sn7(0, {0x40, 0x40, 0x41, 0x9F}));
 }
 
 }  // namespace
