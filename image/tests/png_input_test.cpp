@@ -164,6 +164,26 @@ TEST(PngFromImageTools, PngAndBitmapOfOnePictureGiveTheSameBytes) {
 
 // --- PNG files from game projects -----------------------------------------
 
+// Pixels whose index (as read back from the tiles) has a PLTE colour other
+// than the one libpng shows there when it expands the palette itself. Only
+// meaningful for pictures whose indices are all below 16.
+size_t miscolouredPixels(const std::string& png,
+                         const std::vector<uint8_t>& indices) {
+  const std::vector<uint8_t> plte = pngtest::plteOf(png);
+  const std::vector<uint8_t> shown = pngtest::expandedColoursOf(png);
+  EXPECT_EQ(shown.size(), 3 * indices.size());
+  if (shown.size() != 3 * indices.size()) return indices.size();
+  size_t wrong = 0;
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const size_t at = 3 * size_t{indices[i]};
+    if (at + 2 >= plte.size() || plte[at] != shown[3 * i] ||
+        plte[at + 1] != shown[3 * i + 1] || plte[at + 2] != shown[3 * i + 2]) {
+      ++wrong;
+    }
+  }
+  return wrong;
+}
+
 struct RealPng {
   const char* name;
   size_t distinctIndices;  // as counted over the pixel data
@@ -192,21 +212,8 @@ TEST(PngFromGameProjects, TilesHoldTheIndicesUsedAndPaletteIsThePlte) {
     const std::set<uint8_t> used(indices.begin(), indices.end());
     EXPECT_EQ(used.size(), file.distinctIndices);
     EXPECT_EQ(*used.rbegin(), file.largestIndex);
-    // Every index in these files is below 16, so the tiles hold them whole:
-    // each pixel's PLTE colour must be the colour libpng shows there.
-    const std::vector<uint8_t> plte = pngtest::plteOf(png);
-    const std::vector<uint8_t> shown = pngtest::expandedColoursOf(png);
-    ASSERT_EQ(shown.size(), 3 * indices.size());
-    size_t wrong = 0;
-    for (size_t i = 0; i < indices.size(); ++i) {
-      const size_t at = 3 * size_t{indices[i]};
-      ASSERT_LT(at + 2, plte.size());
-      if (plte[at] != shown[3 * i] || plte[at + 1] != shown[3 * i + 1] ||
-          plte[at + 2] != shown[3 * i + 2]) {
-        ++wrong;
-      }
-    }
-    EXPECT_EQ(wrong, 0u) << "pixels whose tile index shows another colour";
+    // Every index in these files is below 16, so the tiles hold them whole.
+    EXPECT_EQ(miscolouredPixels(png, indices), 0u);
     const Conversion pal = convert(dir, path, "out.pal");
     expectSuccess(pal);
     EXPECT_EQ(runner::hex(pal.output),
@@ -225,6 +232,40 @@ TEST(PngFromGameProjects, GreyScaleFrameIsRefused) {
     EXPECT_EQ(c.result.err, "Not an indexed PNG image: " + path + "\n");
     EXPECT_EQ(c.output, untouched);
   }
+}
+
+// The README's example: the bundled sprites as 8 x 16 pairs and as colours.
+TEST(PngSample, BundledSpritesGiveTheirTilesAndColours) {
+  const std::string path = std::string(TILECUT_SAMPLES_DIR) + "/png_sprites.png";
+  const std::string png = runner::readFile(path);
+  const uint32_t w = pngtest::pngWidth(png);
+  const uint32_t h = pngtest::pngHeight(png);
+  ASSERT_EQ(w % 16, 0u);
+  ASSERT_EQ(h % 16, 0u);
+  runner::TempDir dir;
+  const Conversion tiles = convert(dir, path, "sprites.ptn");
+  expectSuccess(tiles);
+  ASSERT_EQ(tiles.output.size(), size_t{w} * h / 2);
+  EXPECT_EQ(miscolouredPixels(png, pngtest::indicesOfTiles(tiles.output, w, h)), 0u);
+  // With the height 16 each 8-pixel column of a band holds its upper tile,
+  // then the one below it.
+  const Conversion pairs = convert(dir, path, "pairs.ptn", {"16"});
+  expectSuccess(pairs);
+  std::string reordered;
+  const size_t columns = w / 8, tile = 32;
+  for (size_t band = 0; band < h / 16; ++band) {
+    for (size_t c = 0; c < columns; ++c) {
+      for (size_t half = 0; half < 2; ++half) {
+        reordered += tiles.output.substr(((2 * band + half) * columns + c) * tile, tile);
+      }
+    }
+  }
+  EXPECT_EQ(runner::hex(pairs.output), runner::hex(reordered));
+  const Conversion pal = convert(dir, path, "sprites.pal");
+  expectSuccess(pal);
+  EXPECT_EQ(pal.output.size(), 16u);
+  EXPECT_EQ(runner::hex(pal.output),
+            runner::hex(pngtest::colourBytesOf(pngtest::plteOf(png))));
 }
 
 // --- PNG files made here ---------------------------------------------------
