@@ -5,6 +5,8 @@
 // the order of their fields; then either the colour table (palette output)
 // or the pixel data (pattern output) is loaded. All fields are
 // little-endian.
+#include <sys/types.h>
+
 #include <cstdio>
 
 #include "tilecut.hpp"
@@ -43,9 +45,9 @@ bool infoHeaderOk(const uint8_t* h) {
 }
 
 // Length of the file in bytes, or -1 when it cannot be told (a pipe).
-long long fileLength(FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  return std::ftell(file);
+off_t fileLength(FILE* file) {
+  if (fseeko(file, 0, SEEK_END) != 0) return -1;
+  return ftello(file);
 }
 
 // Pixel data: bmpWidth * bmpHeight bytes at `offset`, bottom row first.
@@ -58,9 +60,9 @@ int32_t readPixels(FILE* file, uint32_t offset) {
     bmp.clear();
     return 0;
   }
-  const long long length = fileLength(file);
+  const off_t length = fileLength(file);
   if (length < 0 || uint64_t(offset) + count > uint64_t(length) ||
-      std::fseek(file, long(offset), SEEK_SET) != 0) {
+      fseeko(file, off_t(offset), SEEK_SET) != 0) {
     return bmpFail(file, "Cannot read from BMP file: %s\n");
   }
   makeBuffer(bmp, count);

@@ -91,35 +91,71 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// A sprite sheet from a Master System project, read here straight from the
-// bitmap's own bytes: pixel rows bottom first at offset 1078.
-TEST(RealBitmap, SpriteSheetPatternsAndPalette) {
-  const std::string path = runner::fixture("real/image/smslinux_sprites_8bpp.bmp");
-  const std::string file = runner::readFile(path);
-  ASSERT_EQ(file.size(), 1078u + 64 * 64);
-  std::vector<uint8_t> indices;
-  for (int y = 0; y < 64; ++y) {
-    const size_t row = 1078 + size_t(63 - y) * 64;
-    indices.insert(indices.end(), file.begin() + long(row), file.begin() + long(row + 64));
-  }
+// A bitmap of the kind tilecut takes, read here straight from its own
+// bytes: colour table at 54, pixel rows bottom first at offset 1078.
+struct Decoded {
+  std::vector<uint8_t> indices;  // top row first
   std::vector<uint32_t> colors;
+};
+
+Decoded decodeBitmap(const std::string& file, int32_t width, int32_t height) {
+  Decoded d;
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t row = 1078 + size_t(height - 1 - y) * size_t(width);
+    d.indices.insert(d.indices.end(), file.begin() + long(row),
+                     file.begin() + long(row + size_t(width)));
+  }
   for (size_t n = 0; n < 256; ++n) {
     const size_t at = 54 + 4 * n;
-    colors.push_back(uint32_t(uint8_t(file[at + 2])) << 16 |
-                     uint32_t(uint8_t(file[at + 1])) << 8 | uint8_t(file[at]));
+    d.colors.push_back(uint32_t(uint8_t(file[at + 2])) << 16 |
+                       uint32_t(uint8_t(file[at + 1])) << 8 | uint8_t(file[at]));
   }
+  return d;
+}
+
+struct Sheet {
+  const char* name;
+  std::string path;
+  int32_t width;
+  int32_t height;
+  size_t paletteLength;
+};
+
+class SpriteSheet : public testing::TestWithParam<Sheet> {};
+
+TEST_P(SpriteSheet, PatternsAndPaletteFromItsOwnBytes) {
+  const Sheet& s = GetParam();
+  const std::string file = runner::readFile(s.path);
+  ASSERT_EQ(file.size(), 1078u + size_t(s.width) * size_t(s.height));
+  const Decoded d = decodeBitmap(file, s.width, s.height);
   runner::TempDir dir;
   for (const auto& heights : std::vector<std::vector<std::string>>{{}, {"16"}}) {
-    const Outcome run = convertFixture(dir, path, "out.ptn", heights);
+    const Outcome run = convertFixture(dir, s.path, "out.ptn", heights);
     expectSuccess(run);
     std::vector<int64_t> bands;
     for (const std::string& h : heights) bands.push_back(std::stoll(h));
-    EXPECT_EQ(run.output, expectedPatterns(64, 64, indices, bands));
+    EXPECT_EQ(run.output, expectedPatterns(s.width, s.height, d.indices, bands));
   }
-  const Outcome pal = convertFixture(dir, path, "out.pal");
+  const Outcome pal = convertFixture(dir, s.path, "out.pal");
   expectSuccess(pal);
-  EXPECT_EQ(runner::hex(pal.output), runner::hex(expectedPalette(colors)));
+  EXPECT_EQ(pal.output.size(), s.paletteLength);
+  EXPECT_EQ(runner::hex(pal.output), runner::hex(expectedPalette(d.colors)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SpriteSheet,
+    testing::Values(
+        // From a Master System project's sources: 9 colours in use, entries
+        // 16 on black (with 0xFF in every reserved byte), so 16 bytes.
+        Sheet{"RealSprites",
+              runner::fixture("real/image/smslinux_sprites_8bpp.bmp"), 64, 64,
+              16},
+        // The project's own sample, in 16 colours.
+        Sheet{"ProjectSample", std::string(TILECUT_SAMPLES_DIR) + "/sprites.bmp",
+              32, 16, 16}),
+    [](const testing::TestParamInfo<Sheet>& info) {
+      return std::string(info.param.name);
+    });
 
 class RefusedBitmap : public testing::TestWithParam<std::string> {};
 
