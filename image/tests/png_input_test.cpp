@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -276,6 +277,11 @@ struct Layout {
   int bitDepth;
   bool interlaced;
 };
+
+void PrintTo(const Layout& l, std::ostream* os) {
+  *os << l.width << " x " << l.height << ", " << l.bitDepth << " bits"
+      << (l.interlaced ? ", interlaced" : "");
+}
 
 class EveryBitDepthAndInterlace : public testing::TestWithParam<Layout> {};
 
