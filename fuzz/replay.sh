@@ -6,6 +6,13 @@
 # Usage: fuzz/replay.sh TARGET BUILD-FOLDER FILE...
 #   TARGET is tilecut, tunepress or cellswap; BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
+# A run that ends with exit status 0 must have left a complete output:
+#   tunepress  an sn7 stream: loop word 0 or inside the stream, codes other
+#              than 0x60-0x7F, the end code 0x60 last, and the summary line
+#              giving its length;
+#   cellswap   every whole entry of the input converted;
+#   tilecut    checked by tilecut_fuzz itself (the pattern file is half the
+#              pixel count, the palette file a multiple of 16 up to 256).
 # Prints one line "FAULT <file>: <what>" per fault, followed by the end of
 # its standard error, and exits 1 if there was any.
 set -uo pipefail
@@ -26,6 +33,36 @@ case $target in
 esac
 [[ -x $program ]] || { echo "replay.sh: $program not built" >&2; exit 2; }
 
+# Bytes of a file as decimal numbers, one a line.
+bytes_of() { od -An -v -tu1 "$1" | tr -s ' ' '\n' | sed '/^$/d'; }
+
+# sn7_fault OUTPUT CONSOLE: what is wrong with a stream said to be complete.
+sn7_fault() {
+  [[ -f $1 ]] || { echo "exit status 0 without an output file"; return; }
+  local size
+  size=$(stat -c %s "$1")
+  bytes_of "$1" | awk -v size="$size" '
+    NR == 1 { low = $1 } NR == 2 { loop = low + 256 * $1 }
+    NR > 2 && NR < size && $1 >= 96 && $1 < 128 { bad = NR - 1 }
+    END {
+      if (size < 3) { print "stream of " size " bytes"; exit }
+      if ($1 != 96) { print "stream does not end with 0x60"; exit }
+      if (bad) { print "code 0x60-0x7F at offset " bad; exit }
+      if (loop != 0 && (loop < 2 || loop >= size)) print "loop word " loop " outside the stream"
+    }'
+  grep -q "vgm = [0-9]*, sn7 = $size\$" "$2" || echo "summary line missing or not giving $size bytes"
+}
+
+# map_fault INPUT OUTPUT: what is wrong with a name table said to be complete.
+map_fault() {
+  [[ -f $2 ]] || { echo "exit status 0 without an output file"; return; }
+  if ! cmp -s <(bytes_of "$1" | awk 'NR % 2 { high = $1; next }
+                 { print $1; print 1 + (int(high / 8) % 2) * 2 + (int(high / 16) % 2) * 4 }') \
+      <(bytes_of "$2"); then
+    echo "name table differs from the entries converted one by one"
+  fi
+}
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 faults=0
@@ -37,10 +74,17 @@ for input in "$@"; do
     tunepress) args=("$input" "$work/run/out.sn7") ;;
     cellswap) args=("$input" "$work/run/out.bin") ;;
   esac
-  timeout -s KILL "$limit" "$program" "${args[@]}" >/dev/null 2>"$work/stderr" </dev/null
+  timeout -s KILL "$limit" "$program" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null
   status=$?
   case $status in
-    0 | 1) continue ;;
+    0)
+      case $target in
+        tunepress) what=$(sn7_fault "${args[1]}" "$work/stdout") ;;
+        cellswap) what=$(map_fault "$input" "${args[1]}") ;;
+        *) what="" ;;
+      esac
+      [[ -z $what ]] && continue ;;
+    1) continue ;;
     137) what="no end within ${limit} s" ;;
     *) what="exit status $status" ;;
   esac
