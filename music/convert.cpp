@@ -147,8 +147,12 @@ void walk_commands() {
     if (at == loop_at) meet_loop_point(static_cast<std::size_t>(out - sn7));
     unsigned command = in[at];
     if (command == 0x50) {
-      *out++ = psg_code(in[at + 1]);
-      at += 2;
+      // Writes come in runs, taken in one loop; past the data the zero
+      // bytes end the run.
+      do {
+        *out++ = psg_code(in[at + 1]);
+        at += 2;
+      } while (in[at] == 0x50 && at != loop_at);
     } else if (is_frame_wait(command)) {
       int frames = frames_after(at);
       print_frame_run(frames, static_cast<std::int32_t>(at - stream_start));
@@ -182,7 +186,8 @@ std::int32_t convert_vgm(const char* path, const unsigned char* input, std::int3
   // Each command emits at most one code, so the stream is at most the loop
   // word, one code per byte of the command stream and the end code.
   std::size_t stream_bytes = stream_start < vgm_end ? vgm_end - stream_start : 1;
-  output.reset(new unsigned char[stream_bytes + 3]);
+  std::size_t output_size = 0;
+  grow_buffer(output, output_size, 0, stream_bytes + 3);
   sn7 = output.get();
   sn7[0] = 0;
   sn7[1] = 0;
