@@ -83,7 +83,7 @@ bool pngDataFits(png_structp png, png_infop info) {
 
 void allocatePngPixels(size_t count) {
   try {
-    bmp.assign(count, 0);
+    makeBuffer(bmp, count);
     pngRows.resize(static_cast<size_t>(bmpHeight));
   } catch (const std::bad_alloc&) {
     std::exit(1);
