@@ -25,7 +25,8 @@ extern int32_t bmpHeight;  // pixels, a multiple of 8
 // rows running left to right. Filled by the image reader for pattern output.
 extern std::vector<uint8_t> bmp;
 
-// Encoded patterns: bmpWidth * bmpHeight / 2 bytes.
+// Encoded patterns: bmpWidth * bmpHeight / 2 bytes, made by transform, so a
+// reader only sets the size and fills `bmp` or `color`.
 extern std::vector<uint8_t> ptn;
 
 // The image's colour table: 256 entries of blue, green, red, reserved.
