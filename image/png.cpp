@@ -6,7 +6,7 @@
 // PLTE entries as blue, green, red, 0 and black past the end of PLTE.
 //
 // libpng reports a fault by calling our error handler, which jumps back to
-// the setjmp in readPngFile. Every function that runs between that setjmp and
+// the setjmp in readPngStream. Every function that runs between that setjmp and
 // libpng keeps only trivially destructible locals, so the jump skips nothing
 // that would need cleaning up; the pixel and row buffers live at file scope.
 
