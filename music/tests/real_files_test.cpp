@@ -70,10 +70,9 @@ TEST_P(RealTuneTest, ReferenceWalkAgreesWithKnownFacts) {
   EXPECT_TRUE(w.endCommandSeen);
 }
 
-TEST_P(RealTuneTest, StreamHoldsWhatPlayerNeeds) {
-  std::string f = file();
+// Checks what a player relies on in the stream made from file.
+void expectPlayableStream(const std::string& f, const tunes::Conversion& r) {
   reference::Walk w = reference::walk(f);
-  tunes::Conversion r = tunes::convert(f);
   ASSERT_EQ(r.status, 0) << r.out.substr(0, 200);
   const std::string& s = r.sn7;
   ASSERT_GE(s.size(), 3u);
@@ -108,6 +107,11 @@ TEST_P(RealTuneTest, StreamHoldsWhatPlayerNeeds) {
   EXPECT_EQ(loopWord, w.hasLoop ? 2 + w.codesBeforeLoop : 0);
 }
 
+TEST_P(RealTuneTest, StreamHoldsWhatPlayerNeeds) {
+  std::string f = file();
+  expectPlayableStream(f, tunes::convert(f));
+}
+
 TEST_P(RealTuneTest, GzippedGivesSameStream) {
   std::string f = file();
   tunes::Conversion plain = tunes::convert(f);
@@ -125,5 +129,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealTuneTest, testing::ValuesIn(kRealTunes),
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+TEST(BundledSample, LoopsAtItsLoopPoint) {
+  std::string f = runner::readFile(TUNEPRESS_SAMPLE);
+  reference::Walk w = reference::walk(f);
+  EXPECT_TRUE(w.hasLoop);
+  EXPECT_TRUE(w.endCommandSeen);
+  EXPECT_EQ(w.otherCommands, 0u);
+  tunes::Conversion r = tunes::convert(f);
+  expectPlayableStream(f, r);
+  EXPECT_NE(r.sn7.substr(0, 2), std::string(2, '\0'));
+}
 
 }  // namespace
