@@ -17,8 +17,9 @@ namespace {
 const char usageText[] =
     "Usage: tilecut IMAGE OUTPUT [HEIGHT...]\n"
     "\n"
-    "Converts an uncompressed, bottom-up 8-bit Windows bitmap with 256\n"
-    "colours, both sides multiples of 8 pixels, into Master System video data.\n"
+    "Converts an 8-bit indexed image (an uncompressed, bottom-up Windows\n"
+    "bitmap with 256 colours, or an indexed PNG), both sides multiples of 8\n"
+    "pixels, into Master System video data.\n"
     "\n"
     "  OUTPUT ending in \".pal\"  palette file: one colour byte (00BBGGRR) per\n"
     "                           colour-table entry, ending before the first\n"
