@@ -27,7 +27,8 @@ std::size_t read_whole(const char* path, std::FILE* file, byte_buffer& buffer, s
   std::size_t length = 0;
   for (;;) {
     grow_buffer(buffer, size, length, length + 1);
-    std::size_t room = size - length;
+    // One byte past the largest length accepted tells a file too long.
+    std::size_t room = std::min(size - length, vgm_length_limit + 1 - length);
     std::size_t got = std::fread(buffer.get() + length, 1, room, file);
     length += got;
     if (length > vgm_length_limit) fail("The VGM file is too large :%s\n", path);

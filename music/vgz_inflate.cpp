@@ -35,11 +35,14 @@ byte_buffer* plain_buffer = nullptr;
 std::size_t plain_buffer_size = 0;
 
 // Points the stream's output at the free part of the buffer, growing it
-// when full.
+// when full. One byte past the largest length accepted is room enough to
+// tell that the data is too long, so inflation stops there.
 void make_room(z_stream& stream, std::size_t produced) {
   grow_buffer(*plain_buffer, plain_buffer_size, produced, produced + 1);
+  std::size_t room = std::min({plain_buffer_size - produced, vgm_length_limit + 1 - produced,
+                               static_cast<std::size_t>(UINT_MAX)});
   stream.next_out = plain_buffer->get() + produced;
-  stream.avail_out = static_cast<uInt>(std::min<std::size_t>(plain_buffer_size - produced, UINT_MAX));
+  stream.avail_out = static_cast<uInt>(room);
 }
 
 // Inflates every gzip member in turn; bytes after the last member that do

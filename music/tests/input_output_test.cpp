@@ -128,6 +128,18 @@ TEST(WholeInput, LongTuneReadToTheEnd) {
   EXPECT_EQ(r.out, summary(file.size(), values.size() + 3));
 }
 
+TEST(WholeInput, PipeWithoutKnownSizeReadToTheEnd) {
+  // From a pipe the buffer grows as data comes, far past its first size.
+  std::vector<int> values(300000);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(i % 0x40);
+  std::string file = vgm(psgWrites(values));
+  runner::TempDir dir;
+  runner::Result r = runner::run(tunes::tunepress(), {"/dev/stdin", dir.file("out.sn7")}, &file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, summary(file.size(), values.size() + 3));
+  EXPECT_TRUE(runner::readFile(dir.file("out.sn7")) == sn7(0, values));
+}
+
 TEST(Gzip, SameStreamAsPlainFile) {
   std::string file = vgm(psgWrites({0x9F, 0x85, 0x3F}) + bytes({0x62, 0x63, 0x61, 0xDF, 0x02}), 2);
   tunes::Conversion plain = tunes::convert(file);
