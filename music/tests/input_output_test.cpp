@@ -128,6 +128,22 @@ TEST(WholeInput, LongTuneReadToTheEnd) {
   EXPECT_EQ(r.out, summary(file.size(), values.size() + 3));
 }
 
+TEST(WholeInput, SizesAroundSixtyFourKibibytes) {
+  // Files of 65535, 65536 and 65537 bytes: PSG writes, then one short wait
+  // (silent) to reach an odd length; the last write is at the very end.
+  for (size_t size : {65535u, 65536u, 65537u}) {
+    size_t writes = (size - 0x40) / 2;
+    std::vector<int> values(writes, 0x9F);
+    values.back() = 0x8A;
+    std::string file = vgm(std::string((size - 0x40) % 2, 0x70) + psgWrites(values));
+    ASSERT_EQ(file.size(), size);
+    tunes::Conversion r = tunes::convert(file);
+    EXPECT_EQ(r.status, 0) << size;
+    EXPECT_TRUE(r.sn7 == sn7(0, values)) << size;
+    EXPECT_EQ(r.out, summary(size, writes + 3)) << size;
+  }
+}
+
 TEST(WholeInput, PipeWithoutKnownSizeReadToTheEnd) {
   // From a pipe the buffer grows as data comes, far past its first size.
   std::vector<int> values(300000);
