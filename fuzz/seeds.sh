@@ -49,8 +49,8 @@ tilecut_seed empty-image '\x00' "$work/0x0.bmp"
 i=0
 for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/image/*; do
   [[ -f $f && $(stat -c %s "$f") -le 16384 ]] || continue
-  controls=('\x00' '\x01' '\x0216\x00')
-  tilecut_seed "fixture-$i" "${controls[i % 3]}" "$f"
+  controls=('\x00' '\x01' '\x0216\x00' '\x10' '\x11' '\x1216\x00')
+  tilecut_seed "fixture-$i" "${controls[i % 6]}" "$f"
   i=$((i + 1))
 done
 

@@ -4,7 +4,10 @@
 //
 // Layout of a fuzz input:
 //   byte 0       bit 0: 1 = palette output (".pal"), 0 = pattern output;
-//                bits 1 to 3: number of height arguments (0 to 7)
+//                bits 1 to 3: number of height arguments (0 to 7);
+//                bit 4: make the CRC of every whole PNG chunk right, so that
+//                changed chunk contents get past the CRC check and reach
+//                the checks behind it
 //   then         each height argument as text ended by a 0 byte
 //                (at most 15 characters; the input's end also ends it)
 //   the rest     the image file, byte for byte
@@ -15,6 +18,8 @@
 // (compiled in under another name) runs on them. A run that claims success
 // with an output of the wrong length, or that returns anything but 0 or 1,
 // aborts, so the fuzzer keeps it as a crash.
+
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +82,22 @@ long long declaredPixels(const std::string& image) {
   return -1;
 }
 
+// Rewrites the CRC of each chunk of a PNG file that lies whole in `image`:
+// 4-byte big-endian length, 4-byte type, the data, then the CRC-32 of type
+// and data.
+void fixPngCrcs(std::string& image) {
+  if (image.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return;
+  size_t at = 8;
+  while (at + 12 <= image.size()) {
+    const uint64_t length = be32(image, at);
+    if (length > image.size() - at - 12) return;
+    const auto* start = reinterpret_cast<const Bytef*>(image.data() + at + 4);
+    const uint32_t crc = uint32_t(crc32(0, start, uInt(length + 4)));
+    for (int i = 0; i < 4; ++i) image[at + 8 + length + i] = char(crc >> (24 - 8 * i));
+    at += 12 + length;
+  }
+}
+
 void fail(const char* what, long got) {
   std::fprintf(stderr, "tilecut_fuzz: %s (got %ld)\n", what, got);
   std::abort();
@@ -116,7 +137,8 @@ int main(int argc, char** argv) {
     if (at < input.size() && input[at] == '\0') ++at;
     texts.push_back(height);
   }
-  const std::string image = input.substr(at);
+  std::string image = input.substr(at);
+  if (control & 0x10) fixPngCrcs(image);
   writeAll(texts[1], image);
   std::remove(texts[2].c_str());
 
