@@ -7,7 +7,6 @@
 
 namespace {
 
-byte_buffer vgm_buffer;
 byte_buffer sn7_buffer;
 std::int32_t vgm_length = 0;
 std::int32_t sn7_length = 0;
@@ -40,8 +39,8 @@ void answer_option(const char* argument) {
     print_text("more arguments are needed\n");
     finish(1);
   }
-  vgm_length = read_vgm(argv[1], vgm_buffer);
-  sn7_length = convert_vgm(argv[1], vgm_buffer.get(), vgm_length, sn7_buffer);
+  const unsigned char* vgm = read_vgm(argv[1], vgm_length);
+  sn7_length = convert_vgm(argv[1], vgm, vgm_length, sn7_buffer);
   write_sn7(argv[2], sn7_buffer.get(), sn7_length);
   print_summary(vgm_length, sn7_length);
   finish(0);

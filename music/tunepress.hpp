@@ -35,8 +35,10 @@ using byte_buffer = std::unique_ptr<unsigned char[]>;
 // size at least doubles, so that growing step by step stays linear.
 void grow_buffer(byte_buffer& buffer, std::size_t& size, std::size_t kept, std::size_t needed);
 
-// Input and output files (vgm_file.cpp).
-std::int32_t read_vgm(const char* path, byte_buffer& buffer);
+// Input and output files (vgm_file.cpp). The VGM data stays readable until
+// the end of the run, followed by zero bytes: at least vgm_padding, and up to
+// the header's size when the data is shorter.
+const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length);
 void write_sn7(const char* path, const unsigned char* data, std::int32_t length);
 
 // gzip (.vgz) inflation (vgz_inflate.cpp).

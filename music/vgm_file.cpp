@@ -1,8 +1,17 @@
 // Reading the whole VGM file (inflating a .vgz first) and writing the sn7
 // stream.
+//
+// A regular file is mapped rather than copied: the translation reads it in
+// place, and the pages past its end read as zeros. Anything else (a pipe, a
+// terminal, a file that cannot be mapped) is read into a growing buffer.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -10,31 +19,74 @@
 
 namespace {
 
-// Room to ask for on the first read: the file's size when it has one, so a
-// regular file comes in with one read, and the end of file is seen at once.
-std::size_t first_read_size(const char* path, std::FILE* file) {
-  struct stat facts;
-  if (fstat(fileno(file), &facts) != 0 || !S_ISREG(facts.st_mode)) return 1 << 16;
-  auto size = static_cast<unsigned long long>(facts.st_size);
-  if (size > vgm_length_limit) fail("The VGM file is too large :%s\n", path);
-  return static_cast<std::size_t>(size) + vgm_header_size + vgm_padding;
+// What the input was read into, when it was not mapped.
+byte_buffer input_buffer;
+
+// The message for a mapped file that is cut short while it is read, made
+// before the mapping, since the signal handler may only write it out.
+char lost_input_message[4096];
+std::size_t lost_input_length = 0;
+
+// A mapped file cut short by someone else during the run makes the pages
+// past its new end fault with SIGBUS. That is a read error: its message
+// goes out with write(2), the only safe way from a signal handler, and the
+// output file has not been touched yet (it is written after the walk).
+// Messages still in the console buffers are lost.
+void on_input_cut_short(int) {
+  ssize_t written = write(STDOUT_FILENO, lost_input_message, lost_input_length);
+  (void)written;
+  _exit(1);
 }
 
-// Reads until the end of the file into buffer, growing it geometrically;
-// returns the number of bytes read.
-std::size_t read_whole(const char* path, std::FILE* file, byte_buffer& buffer, std::size_t& size) {
-  grow_buffer(buffer, size, 0, first_read_size(path, file));
+void watch_for_cut_short_input(const char* path) {
+  int length = std::snprintf(lost_input_message, sizeof lost_input_message, "Cannot read :%s\n", path);
+  lost_input_length = std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof lost_input_message - 1);
+  struct sigaction action {};
+  action.sa_handler = on_input_cut_short;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, nullptr);
+}
+
+std::size_t round_up(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
+
+// Maps length bytes of a regular file read-only, followed by at least a page
+// of zeros: the part of the last file page past the end reads as zeros, and
+// anonymous pages come after it. So a short file reads as zeros up to the
+// header's size, and operands past the end read as 0. Returns nullptr when
+// the file cannot be mapped.
+const unsigned char* map_with_zeros_after(int file, std::size_t length) {
+  auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::size_t span = round_up(length, page) + round_up(vgm_header_size + vgm_padding, page);
+  // Zero pages for the whole span first; the file is then laid over its start.
+  void* area = mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  int flags = MAP_PRIVATE | MAP_FIXED;
+#ifdef MAP_POPULATE
+  flags |= MAP_POPULATE;  // the whole file is read: map all its pages at once
+#endif
+  if (mmap(area, length, PROT_READ, flags, file, 0) == MAP_FAILED) {
+    munmap(area, span);
+    return nullptr;
+  }
+  return static_cast<const unsigned char*>(area);
+}
+
+// Reads until the end of the file into buffer, growing it geometrically,
+// from a first size of first_size; returns the number of bytes read.
+std::size_t read_whole(const char* path, int file, std::size_t first_size, byte_buffer& buffer,
+                       std::size_t& size) {
+  grow_buffer(buffer, size, 0, first_size);
   std::size_t length = 0;
   for (;;) {
     grow_buffer(buffer, size, length, length + 1);
     // One byte past the largest length accepted tells a file too long.
     std::size_t room = std::min(size - length, vgm_length_limit + 1 - length);
-    std::size_t got = std::fread(buffer.get() + length, 1, room, file);
-    length += got;
+    ssize_t got = read(file, buffer.get() + length, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail("Cannot read :%s\n", path);
+    if (got == 0) return length;
+    length += static_cast<std::size_t>(got);
     if (length > vgm_length_limit) fail("The VGM file is too large :%s\n", path);
-    if (got == room) continue;
-    if (std::ferror(file)) fail("Cannot read :%s\n", path);
-    return length;
   }
 }
 
@@ -42,40 +94,75 @@ bool has_vgm_identifier(const unsigned char* data, std::size_t length) {
   return length >= 4 && std::memcmp(data, "Vgm ", 4) == 0;
 }
 
-// Zero bytes past the data: the whole header when the file is shorter, and
-// the padding that operand reads past the end rely on.
+// Zero bytes past the data in a buffer: the whole header when the file is
+// shorter, and the padding that operand reads past the end rely on.
 void pad(byte_buffer& data, std::size_t& size, std::size_t length) {
   std::size_t padded = std::max(length, vgm_header_size) + vgm_padding;
   grow_buffer(data, size, length, padded);
   std::memset(data.get() + length, 0, padded - length);
 }
 
+// The file's bytes, mapped when it is a regular file that can be, read into
+// input_buffer (size bytes) otherwise.
+const unsigned char* take_file(const char* path, int file, std::size_t& length, std::size_t& size) {
+  struct stat facts;
+  bool regular = fstat(file, &facts) == 0 && S_ISREG(facts.st_mode);
+  std::size_t first_size = 1 << 16;
+  if (regular) {
+    auto file_size = static_cast<unsigned long long>(facts.st_size);
+    if (file_size > vgm_length_limit) fail("The VGM file is too large :%s\n", path);
+    length = static_cast<std::size_t>(file_size);
+    watch_for_cut_short_input(path);
+    const unsigned char* mapped = length != 0 ? map_with_zeros_after(file, length) : nullptr;
+    if (mapped != nullptr) return mapped;
+    // A regular file comes in with one read, and its end is seen at once.
+    first_size = length + vgm_header_size + vgm_padding;
+  }
+  length = read_whole(path, file, first_size, input_buffer, size);
+  return input_buffer.get();
+}
+
 }  // namespace
 
-std::int32_t read_vgm(const char* path, byte_buffer& buffer) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) fail("Cannot open :%s\n", path);
+const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length) {
+  int file = open(path, O_RDONLY);
+  if (file < 0) fail("Cannot open :%s\n", path);
+  std::size_t length = 0;
   std::size_t size = 0;
-  std::size_t length = read_whole(path, file, buffer, size);
-  std::fclose(file);
-  if (is_gzip(buffer.get(), length)) {
+  const unsigned char* data = take_file(path, file, length, size);
+  close(file);
+  if (is_gzip(data, length)) {
     byte_buffer plain;
     std::size_t plain_size = 0;
-    length = inflate_vgz(path, buffer.get(), length, plain, plain_size);
-    buffer.swap(plain);
+    length = inflate_vgz(path, data, length, plain, plain_size);
+    input_buffer.swap(plain);
     size = plain_size;
+    data = input_buffer.get();
   }
-  if (!has_vgm_identifier(buffer.get(), length)) fail("Not a VGM file :%s\n", path);
-  pad(buffer, size, length);
-  return static_cast<std::int32_t>(length);
+  if (!has_vgm_identifier(data, length)) fail("Not a VGM file :%s\n", path);
+  // A mapped file has its zeros already.
+  if (data == input_buffer.get()) {
+    pad(input_buffer, size, length);
+    data = input_buffer.get();
+  }
+  vgm_length = static_cast<std::int32_t>(length);
+  return data;
 }
 
 void write_sn7(const char* path, const unsigned char* data, std::int32_t length) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) fail("Cannot open :%s\n", path);
-  auto size = static_cast<std::size_t>(length);
-  bool written = std::fwrite(data, 1, size, file) == size;
-  written = std::fflush(file) == 0 && written;
-  written = std::fclose(file) == 0 && written;
+  int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (file < 0) fail("Cannot open :%s\n", path);
+  auto left = static_cast<std::size_t>(length);
+  bool written = true;
+  while (left != 0 && written) {
+    ssize_t put = write(file, data, left);
+    if (put < 0 && errno == EINTR) continue;
+    written = put > 0;
+    if (written) {
+      data += put;
+      left -= static_cast<std::size_t>(put);
+    }
+  }
+  written = close(file) == 0 && written;
   if (!written) fail("Cannot write :%s\n", path);
 }

@@ -144,6 +144,19 @@ TEST(WholeInput, SizesAroundSixtyFourKibibytes) {
   }
 }
 
+TEST(WholeInput, OperandPastEndOfPageSizedFile) {
+  // A sample wait whose high operand byte lies past the end of files sized
+  // around memory pages: it reads as 0, so n = 0x11 = 17 samples, one unit.
+  for (size_t size : {4095u, 4096u, 4097u, 8192u}) {
+    std::string file = vgm(std::string(size - 0x40 - 2, 0x70) + bytes({0x61, 0x11}));
+    ASSERT_EQ(file.size(), size);
+    tunes::Conversion r = tunes::convert(file);
+    EXPECT_EQ(r.status, 0) << size;
+    EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0x41}))) << size;
+    EXPECT_EQ(r.out, summary(size, 4)) << size;
+  }
+}
+
 TEST(WholeInput, PipeWithoutKnownSizeReadToTheEnd) {
   // From a pipe the buffer grows as data comes, far past its first size.
   std::vector<int> values(300000);
