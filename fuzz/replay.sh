@@ -13,6 +13,8 @@
 #   cellswap   every whole entry of the input converted;
 #   tilecut    checked by tilecut_fuzz itself (the pattern file is half the
 #              pixel count, the palette file a multiple of 16 up to 256).
+# tunepress also gets each input through a pipe, which it reads into memory
+# rather than in place, and must give the same result.
 # Prints one line "FAULT <file>: <what>" per fault, followed by the end of
 # its standard error, and exits 1 if there was any.
 set -uo pipefail
@@ -63,6 +65,35 @@ map_fault() {
   fi
 }
 
+# judge STATUS OUTPUT: what is wrong with one run, or nothing.
+judge() {
+  case $1 in
+    0)
+      case $target in
+        tunepress) sn7_fault "$2" "$work/stdout" ;;
+        cellswap) map_fault "$input" "$2" ;;
+      esac ;;
+    1) ;;
+    137) echo "no end within ${limit} s" ;;
+    *) echo "exit status $1" ;;
+  esac
+}
+
+# tunepress reads a regular file in place but a pipe into memory: the same
+# bytes through a pipe must give the same result, and there the sanitizers
+# see every read past the data.
+pipe_fault() {
+  timeout -s KILL "$limit" "$program" /dev/stdin "$work/run/piped.sn7" \
+    < <(cat "$input") >"$work/stdout" 2>"$work/stderr"
+  local status=$? what
+  what=$(judge "$status" "$work/run/piped.sn7")
+  if [[ -n $what ]]; then echo "through a pipe: $what"; return; fi
+  if [[ $status != "$1" ]]; then echo "exit status $1 from the file, $status through a pipe"; return; fi
+  if [[ $status == 0 ]] && ! cmp -s "$work/run/out.sn7" "$work/run/piped.sn7"; then
+    echo "the file and a pipe give different streams"
+  fi
+}
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 faults=0
@@ -76,18 +107,9 @@ for input in "$@"; do
   esac
   timeout -s KILL "$limit" "$program" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null
   status=$?
-  case $status in
-    0)
-      case $target in
-        tunepress) what=$(sn7_fault "${args[1]}" "$work/stdout") ;;
-        cellswap) what=$(map_fault "$input" "${args[1]}") ;;
-        *) what="" ;;
-      esac
-      [[ -z $what ]] && continue ;;
-    1) continue ;;
-    137) what="no end within ${limit} s" ;;
-    *) what="exit status $status" ;;
-  esac
+  what=$(judge "$status" "${args[1]}")
+  if [[ -z $what && $target == tunepress ]]; then what=$(pipe_fault "$status"); fi
+  [[ -z $what ]] && continue
   faults=$((faults + 1))
   echo "FAULT $input: $what"
   tail -n 25 "$work/stderr" | sed 's/^/    /'
