@@ -7,60 +7,40 @@
 #   TILECUT  the built program (default: build/image/tilecut beside this tree)
 #   RUNS     timed runs of each command (default 11)
 # Goals: time at most 3 x cat's; peak memory at most 1.6 x input + 4 MiB.
-# Needs bash 5 (EPOCHREALTIME), python3 and /usr/bin/time.
+# Needs bash 5, python3 and /usr/bin/time.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../bench/side-by-side.sh"
 bin=${1:-$here/../../build/image/tilecut}
 runs=${2:-11}
 side=4096
+goal=3
 [ -x "$bin" ] || { echo "no program at $bin (build it, or give its path)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (Debian package: time)" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 python3 "$here/make-bitmap.py" "$tmp/big.bmp" "$side" "$side"
 input_bytes=$(stat -c %s "$tmp/big.bmp")
 
-# Both read the same file and write a file in the same folder; one untimed
-# run of each first, so both find the input in the page cache.
+# Both read the same file and write a file in the same folder.
 run_tilecut() { "$bin" "$tmp/big.bmp" "$tmp/tilecut.ptn"; }
 run_cat() { cat "$tmp/big.bmp" >"$tmp/cat.out"; }
-run_tilecut
-run_cat
-
-seconds() {  # seconds taken by the command given
-  local start=$EPOCHREALTIME
-  "$@"
-  local end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }'
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-: >"$tmp/a" >"$tmp/b" >"$tmp/ratio"
-for ((i = 0; i < runs; i++)); do
-  a=$(seconds run_tilecut)
-  b=$(seconds run_cat)
-  echo "$a" >>"$tmp/a"
-  echo "$b" >>"$tmp/b"
-  echo "$a $b" | awk '{ printf "%.4f\n", $1 / $2 }' >>"$tmp/ratio"
-done
+in_turn "$runs" "$tmp" run_tilecut run_cat
 
 [ "$(stat -c %s "$tmp/tilecut.ptn")" -eq $((side * side / 2)) ] ||
   { echo "tilecut output has the wrong size" >&2; exit 1; }
 
-/usr/bin/time -v "$bin" "$tmp/big.bmp" "$tmp/tilecut.ptn" 2>"$tmp/time.txt"
-peak_kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$tmp/time.txt")
+echo "${side} x ${side} 8-bit bitmap ($input_bytes bytes), $runs runs each, in turn (median wall seconds)"
+printf '  tilecut      %.4f s\n' "$a_med"
+printf '  cat to file  %.4f s\n' "$b_med"
+printf '  tilecut / cat, run by run: median %.2f (min %.2f, max %.2f); goal: at most %s\n' \
+  "$r_med" "$r_min" "$r_max" "$goal"
+echo "  $(verdict "$r_med" "$goal")"
 
-ta=$(median <"$tmp/a")
-tb=$(median <"$tmp/b")
-ratio=$(median <"$tmp/ratio")
-echo "input: ${side} x ${side} 8-bit bitmap, $input_bytes bytes; $runs runs of each, in turn"
-printf 'tilecut median %.2f ms; cat to a file median %.2f ms\n' \
-  "$(echo "$ta" | awk '{ print $1 * 1000 }')" "$(echo "$tb" | awk '{ print $1 * 1000 }')"
-awk -v r="$ratio" 'BEGIN { printf "time ratio tilecut / cat (median of pairs): %.2f  (goal <= 3.00: %s)\n", r, r <= 3 ? "met" : "NOT met" }'
-awk -v p="$peak_kib" -v n="$input_bytes" 'BEGIN {
-  limit = (1.6 * n + 4 * 1048576) / 1024
-  printf "tilecut peak memory: %d KiB = %.2f x input; limit 1.6 x input + 4 MiB = %d KiB  (%s)\n",
-    p, p * 1024 / n, limit, p <= limit ? "met" : "NOT met" }'
+peak=$(peak_kib "$bin" "$tmp/big.bmp" "$tmp/tilecut.ptn")
+limit=$(awk -v n="$input_bytes" 'BEGIN { printf "%d", (1.6 * n + 4 * 1048576) / 1024 }')
+echo "peak resident memory (KiB)"
+echo "  tilecut:           $peak ($(awk -v p="$peak" -v n="$input_bytes" 'BEGIN { printf "%.2f", p * 1024 / n }') x input)"
+echo "  goal for tilecut:  at most $limit (1.6 x input + 4 MiB)"
+echo "  $(verdict "$peak" "$limit")"

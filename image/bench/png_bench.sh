@@ -15,12 +15,12 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../bench/side-by-side.sh"
 bin=${1:-$here/../../build/image/tilecut}
 runs=${2:-11}
 side=4096
 goal=1.3
 [ -x "$bin" ] || { echo "no program at $bin (build it, or give its path)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (Debian package: time)" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -29,52 +29,23 @@ cc -O2 -o "$tmp/png_decode" "$here/png_decode.c" $(pkg-config --cflags --libs li
 python3 "$here/png_make_random.py" "$tmp/big.png" "$side" "$side"
 pixels=$((side * side))
 
-# One untimed run of each first, so both find the input in the page cache.
 run_tilecut() { "$bin" "$tmp/big.png" "$tmp/tilecut.ptn"; }
 run_decode() { "$tmp/png_decode" "$tmp/big.png" >"$tmp/decode.out"; }
-run_tilecut
-run_decode
-
-seconds() {  # seconds taken by the command given
-  local start=$EPOCHREALTIME
-  "$@"
-  local end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }'
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-: >"$tmp/a" >"$tmp/b" >"$tmp/ratio"
-for ((i = 0; i < runs; i++)); do
-  a=$(seconds run_tilecut)
-  b=$(seconds run_decode)
-  echo "$a" >>"$tmp/a"
-  echo "$b" >>"$tmp/b"
-  echo "$a $b" | awk '{ printf "%.4f\n", $1 / $2 }' >>"$tmp/ratio"
-done
+in_turn "$runs" "$tmp" run_tilecut run_decode
 
 [ "$(stat -c %s "$tmp/tilecut.ptn")" -eq $((pixels / 2)) ] || { echo "tilecut output has the wrong size" >&2; exit 1; }
 
-a_med=$(median <"$tmp/a")
-b_med=$(median <"$tmp/b")
-r_med=$(median <"$tmp/ratio")
-r_min=$(sort -g "$tmp/ratio" | head -n 1)
-r_max=$(sort -g "$tmp/ratio" | tail -n 1)
 echo "${side} x ${side} indexed PNG ($(stat -c %s "$tmp/big.png") bytes), $runs runs each, in turn (median wall seconds)"
 printf '  tilecut to patterns  %.4f s\n' "$a_med"
 printf '  bare libpng decode   %.4f s\n' "$b_med"
 printf '  tilecut / decode, run by run: median %.2f (min %.2f, max %.2f); goal: at most %s\n' \
   "$r_med" "$r_min" "$r_max" "$goal"
-awk -v r="$r_med" -v g="$goal" 'BEGIN { print (r <= g) ? "  within the goal" : "  OVER the goal" }'
+echo "  $(verdict "$r_med" "$goal")"
 
-peak_kib() {  # largest resident set of the command given, in KiB
-  /usr/bin/time -v -o "$tmp/time" "$@" >/dev/null
-  awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$tmp/time"
-}
 limit_kib=$(awk -v p="$pixels" 'BEGIN { printf "%d", (1.6 * p + 4 * 1048576) / 1024 }')
 tilecut_kib=$(peak_kib "$bin" "$tmp/big.png" "$tmp/tilecut.ptn")
 echo "peak resident memory (KiB)"
 echo "  tilecut:             $tilecut_kib"
 echo "  bare libpng decode:  $(peak_kib "$tmp/png_decode" "$tmp/big.png")"
 echo "  goal for tilecut:    at most $limit_kib (1.6 x $pixels pixels + 4 MiB)"
-if [ "$tilecut_kib" -le "$limit_kib" ]; then echo "  within the goal"; else echo "  OVER the goal"; fi
+echo "  $(verdict "$tilecut_kib" "$limit_kib")"
