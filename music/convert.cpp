@@ -7,18 +7,31 @@
 //   0x40-0x5F  wait; the low 5 bits carry the amount
 //   0x60       end of the stream
 //   0x80-0xFF  SN76489 latch byte
+//
+// A tracker's tune is mostly runs of PSG writes (0x50 dd) between frame
+// waits (0x62, 0x63) and sample waits (0x61 nn nn); the walk takes each run
+// of writes and each run of frame waits in one step, reading eight bytes at
+// a time (see put_psg_writes and frames_after).
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
+#include "byte_words.hpp"
+#include "notes.hpp"
+#include "psg_writes.hpp"
 #include "tunepress.hpp"
 
 namespace {
 
 constexpr std::size_t no_loop = SIZE_MAX;
-constexpr int longest_frame_run = 15;  // frame waits after the first one
+constexpr unsigned longest_frame_run = 15;  // frame waits after the first one
 constexpr unsigned char end_code = 0x60;
 constexpr unsigned char wait_code = 0x40;
+// A run of PSG writes stores eight codes at a time, some of them past the
+// run's end; they are overwritten by the next codes or lie past the stream.
+constexpr std::size_t psg_store_slack = 8;
 
 // The file as read, and where its command stream lies.
 const unsigned char* vgm = nullptr;
@@ -30,20 +43,24 @@ std::uint32_t vgm_version = 0;
 
 // The stream being built.
 unsigned char* sn7 = nullptr;
-std::size_t sn7_count = 0;
 bool loop_met = false;
 const char* vgm_path = nullptr;
 
-std::uint32_t le16_at(std::size_t at) { return vgm[at] | vgm[at + 1] << 8; }
+// The last stream position printed in a frame note below 10^8, and its
+// digit word (see notes.hpp).
+std::uint32_t noted_position = 0;
+std::uint64_t noted_digits = 0;
 
-std::uint32_t le32_at(std::size_t at) {
-  return vgm[at] | vgm[at + 1] << 8 | vgm[at + 2] << 16 | static_cast<std::uint32_t>(vgm[at + 3]) << 24;
+std::uint32_t le16_at(const unsigned char* data) { return data[0] | data[1] << 8; }
+
+std::uint32_t le32_at(const unsigned char* data) {
+  return data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
 }
 
 // Version 1.50 and later may move the command stream with the data offset
 // field at 0x34 (counted from 0x34); 0 there, or an older file, means 0x40.
 std::size_t find_stream_start() {
-  std::uint32_t data_offset = le32_at(0x34);
+  std::uint32_t data_offset = le32_at(vgm + 0x34);
   if (vgm_version < 0x150 || data_offset == 0) return vgm_header_size;
   return 0x34 + static_cast<std::size_t>(data_offset);
 }
@@ -51,7 +68,7 @@ std::size_t find_stream_start() {
 // The loop offset at 0x1C counts from 0x1C; a loop point outside the command
 // stream can never be met.
 std::size_t find_loop_point() {
-  std::uint32_t loop_offset = le32_at(0x1C);
+  std::uint32_t loop_offset = le32_at(vgm + 0x1C);
   loop_wanted = loop_offset != 0;
   std::size_t at = 0x1C + static_cast<std::size_t>(loop_offset);
   if (loop_offset == 0 || at < stream_start || at >= vgm_end) return no_loop;
@@ -86,13 +103,167 @@ constexpr std::array<unsigned char, 256> other_chip_lengths() {
 
 constexpr std::array<unsigned char, 256> skipped_lengths = other_chip_lengths();
 
-// A command for another chip (or a byte that means nothing): one diagnostic,
-// and the whole command is stepped over. Returns the bytes it takes.
-std::size_t skip_command(std::size_t at, unsigned command) {
-  print_ignored(command);
-  if (command == 0x67) return 7 + static_cast<std::size_t>(le32_at(at + 3));
-  if (command >= 0x40 && command <= 0x4E && vgm_version < 0x160) return 2;
-  return skipped_lengths[command];
+// Commands that make no code and no note: Game Gear stereo (0x4F dd) and
+// waits of 1 to 16 samples (0x70-0x7F).
+bool is_silent(unsigned command) { return command == 0x4F || (command >= 0x70 && command <= 0x7F); }
+
+// The bytes a command that makes no code takes: a silent one, or one for
+// another chip (or a byte that means nothing), stepped over whole.
+std::size_t other_command_length(const unsigned char* command) {
+  unsigned code = command[0];
+  if (code == 0x4F) return 2;
+  if (code >= 0x70 && code <= 0x7F) return 1;
+  if (code == 0x67) return 7 + static_cast<std::size_t>(le32_at(command + 3));
+  if (code >= 0x40 && code <= 0x4E && vgm_version < 0x160) return 2;
+  return skipped_lengths[code];
+}
+
+bool is_frame_wait(unsigned command) { return command == 0x62 || command == 0x63; }
+
+// An SN76489 write: latch bytes (bit 7 set) as they are, data bytes with
+// bit 6 cleared.
+unsigned char psg_code(unsigned value) {
+  return static_cast<unsigned char>((value & 0x80) ? value : value & 0x3F);
+}
+
+// How many frame waits (up to 15) directly follow the one at wait: 0x62
+// and 0x63 are the bytes that become 0 once bit 0 is cleared and 0x62
+// taken away. Past the data, the zero bytes end the run.
+unsigned frames_after(const unsigned char* wait) {
+  constexpr std::uint64_t all_but_bit_0 = 0xFEFEFEFEFEFEFEFE;
+  constexpr std::uint64_t frame_wait_bytes = 0x6262626262626262;
+  std::uint64_t first = (load_le64(wait + 1) & all_but_bit_0) ^ frame_wait_bytes;
+  std::uint64_t second = (load_le64(wait + 9) & all_but_bit_0) ^ frame_wait_bytes;
+  unsigned frames = first_marked_byte(nonzero_bytes(first));
+  frames += only_if(frames == 8, first_marked_byte(nonzero_bytes(second)));
+  return std::min(frames, longest_frame_run);
+}
+
+// How many frame waits (up to 15) directly follow the one at `at`, none at
+// or past stop (which lies past at); one byte at a time.
+unsigned frames_before(std::size_t at, std::size_t stop) {
+  unsigned frames = 0;
+  std::size_t next = at + 1;
+  while (frames < longest_frame_run && next < stop && is_frame_wait(vgm[next])) {
+    ++frames;
+    ++next;
+  }
+  return frames;
+}
+
+// A wait of n samples becomes (n / 17) AND 0x1F units; none when that is 0.
+void put_sample_wait(const unsigned char* wait, unsigned char*& out) {
+  unsigned units = (le16_at(wait + 1) / 17) & 0x1F;
+  *out = static_cast<unsigned char>(wait_code + units);  // kept only when not 0
+  out += units != 0;
+}
+
+// A run of writes or frame waits takes in at most the 15 bytes after its
+// first: below this distance from the loop point, the commands are taken
+// one by one.
+constexpr std::size_t longest_run_reach = 15;
+
+// Walks the commands that start from `at` up to limit, storing their codes
+// at out and their notes at note; a run may take in commands up to
+// longest_run_reach bytes past limit. Sets ended at the end of the sound data
+// (0x66). Returns where the next command starts. (All the walk works on is
+// in locals, which the compiler keeps in registers.)
+std::size_t walk_fast(std::size_t at, std::size_t limit, unsigned char*& out_at, char*& note_at,
+                      bool& ended) {
+  const unsigned char* const in = vgm;
+  const std::size_t start = stream_start;
+  unsigned char* out = out_at;
+  char* note = note_at;
+  std::uint32_t last_position = noted_position;
+  std::uint64_t last_digits = noted_digits;
+  while (at < limit) {
+    unsigned command = in[at];
+    if (command == 0x50) {
+      // A run of writes, eight at a time; a wait comes next, mostly.
+      unsigned bytes = 0;
+      do {
+        bytes = put_psg_writes(in + at, out);
+        out += bytes / 2;
+        at += bytes;
+      } while (bytes == 16 && at < limit);
+      if (at >= limit) break;
+      command = in[at];
+    }
+    if (is_frame_wait(command)) {
+      // One wait code for the frame wait and those after it, with its note;
+      // mostly, it is alone.
+      unsigned frames = is_frame_wait(in[at + 1]) ? frames_after(in + at) : 0;
+      auto position = static_cast<std::uint32_t>(at - start);
+      note = put_frame_note(note, frames, position, last_position, last_digits);
+      *out++ = static_cast<unsigned char>(wait_code + frames);
+      at += 1 + frames;
+    } else if (command == 0x61) {
+      put_sample_wait(in + at, out);
+      at += 3;
+    } else if (command == 0x66) {
+      ended = true;
+      break;
+    } else {
+      if (!is_silent(command)) note = put_ignored_note(note, command);
+      at += other_command_length(in + at);
+    }
+  }
+  out_at = out;
+  note_at = note;
+  noted_position = last_position;
+  noted_digits = last_digits;
+  return at;
+}
+
+// As walk_fast, but no run takes in a command at or past stop (which lies
+// past limit): writes are taken one by one, frame waits byte by byte.
+std::size_t walk_careful(std::size_t at, std::size_t limit, std::size_t stop, unsigned char*& out,
+                         char*& note, bool& ended) {
+  while (at < limit) {
+    unsigned command = vgm[at];
+    if (command == 0x50) {
+      *out++ = psg_code(vgm[at + 1]);
+      at += 2;
+    } else if (is_frame_wait(command)) {
+      unsigned frames = frames_before(at, stop);
+      auto position = static_cast<std::uint32_t>(at - stream_start);
+      note = put_frame_note(note, frames, position, noted_position, noted_digits);
+      *out++ = static_cast<unsigned char>(wait_code + frames);
+      at += 1 + frames;
+    } else if (command == 0x61) {
+      put_sample_wait(vgm + at, out);
+      at += 3;
+    } else if (command == 0x66) {
+      ended = true;
+      break;
+    } else {
+      if (!is_silent(command)) note = put_ignored_note(note, command);
+      at += other_command_length(vgm + at);
+    }
+  }
+  return at;
+}
+
+// Walks the commands that start from `at` up to limit, slice by slice: a
+// command starting in a slice prints one note at most, so that a slice's
+// notes fit the console room. No run takes in a command at or past stop
+// (no_loop: none).
+std::size_t walk_commands(std::size_t at, std::size_t limit, std::size_t stop, unsigned char*& out,
+                          bool& ended) {
+  constexpr std::size_t slice_bytes = note_room_limit / longest_note;
+  std::size_t fast_limit = limit;
+  if (stop != no_loop) fast_limit = std::min(limit, stop - std::min(stop, longest_run_reach));
+  while (at < limit && !ended) {
+    std::size_t slice_end = std::min(limit, at + slice_bytes);
+    char* note = note_room(note_room_limit);
+    if (at < fast_limit) {
+      at = walk_fast(at, std::min(slice_end, fast_limit), out, note, ended);
+    } else {
+      at = walk_careful(at, slice_end, stop, out, note, ended);
+    }
+    notes_written(note);
+  }
+  return at;
 }
 
 void meet_loop_point(std::size_t offset) {
@@ -102,75 +273,24 @@ void meet_loop_point(std::size_t offset) {
   loop_met = true;
 }
 
-bool is_frame_wait(unsigned command) { return command == 0x62 || command == 0x63; }
-
-// A 60 Hz or 50 Hz frame wait and up to 15 more directly after it make one
-// wait code; a frame wait at the loop point starts a run of its own.
-// Returns how many follow the one at the given offset.
-int frames_after(std::size_t at) {
-  int frames = 0;
-  std::size_t next = at + 1;
-  while (frames < longest_frame_run && is_frame_wait(vgm[next]) && next != loop_point) {
-    ++frames;
-    ++next;
-  }
-  return frames;
-}
-
-// An SN76489 write: latch bytes (bit 7 set) as they are, data bytes with
-// bit 6 cleared.
-unsigned char psg_code(unsigned value) {
-  return static_cast<unsigned char>((value & 0x80) ? value : value & 0x3F);
-}
-
-// A wait of n samples becomes (n / 17) AND 0x1F units; none when that is 0.
-unsigned sample_wait_units(std::size_t at) { return (le16_at(at + 1) / 17) & 0x1F; }
-
-// Commands that make no code; returns the bytes the command takes.
-std::size_t silent_command(std::size_t at, unsigned command) {
-  if (command == 0x4F) return 2;                      // Game Gear stereo
-  if (command >= 0x70 && command <= 0x7F) return 1;   // wait of 1 to 16 samples
-  return skip_command(at, command);
-}
-
 // Walks the command stream from its start to the end of the sound data or
-// of the file, storing codes from sn7 + 2 on. The first command is handled
-// even when the stream is empty; it then reads as the zero byte past the
-// data. The state the loop needs stays in locals.
-void walk_commands() {
-  const unsigned char* const in = vgm;
-  const std::size_t end = vgm_end;
-  const std::size_t loop_at = loop_point;
+// of the file, storing codes from sn7 + 2 on; returns the end of the
+// codes. The walk goes up to the loop point, meets it there if a command
+// starts there, and goes on from there, so that no run takes in the loop
+// point's command.
+unsigned char* walk_stream() {
   unsigned char* out = sn7 + 2;
-  std::size_t at = stream_start < end ? stream_start : end;
-  do {
-    if (at == loop_at) meet_loop_point(static_cast<std::size_t>(out - sn7));
-    unsigned command = in[at];
-    if (command == 0x50) {
-      // Writes come in runs, taken in one loop; past the data the zero
-      // bytes end the run.
-      do {
-        *out++ = psg_code(in[at + 1]);
-        at += 2;
-      } while (in[at] == 0x50 && at != loop_at);
-    } else if (is_frame_wait(command)) {
-      int frames = frames_after(at);
-      print_frame_run(frames, static_cast<std::int32_t>(at - stream_start));
-      *out++ = static_cast<unsigned char>(wait_code + frames);
-      at += 1 + static_cast<std::size_t>(frames);
-    } else if (command == 0x61) {
-      unsigned units = sample_wait_units(at);
-      *out = static_cast<unsigned char>(wait_code + units);  // kept only when not 0
-      out += units != 0;
-      at += 3;
-    } else if (command == 0x66) {
-      break;
-    } else {
-      at += silent_command(at, command);
-    }
-  } while (at < end);
-  *out++ = end_code;
-  sn7_count = static_cast<std::size_t>(out - sn7);
+  bool ended = false;
+  if (stream_start >= vgm_end) {
+    // An empty stream still has its first command: the zero byte past the
+    // data, which means nothing.
+    walk_commands(vgm_end, vgm_end + 1, no_loop, out, ended);
+    return out;
+  }
+  std::size_t at = walk_commands(stream_start, std::min(loop_point, vgm_end), loop_point, out, ended);
+  if (!ended && at == loop_point) meet_loop_point(static_cast<std::size_t>(out - sn7));
+  walk_commands(at, vgm_end, no_loop, out, ended);
+  return out;
 }
 
 }  // namespace
@@ -180,20 +300,20 @@ std::int32_t convert_vgm(const char* path, const unsigned char* input, std::int3
   vgm = input;
   vgm_end = static_cast<std::size_t>(length);
   vgm_path = path;
-  vgm_version = le32_at(0x08);
+  vgm_version = le32_at(vgm + 0x08);
   stream_start = find_stream_start();
   loop_point = find_loop_point();
   // Each command emits at most one code, so the stream is at most the loop
   // word, one code per byte of the command stream and the end code.
   std::size_t stream_bytes = stream_start < vgm_end ? vgm_end - stream_start : 1;
   std::size_t output_size = 0;
-  grow_buffer(output, output_size, 0, stream_bytes + 3);
+  grow_buffer(output, output_size, 0, stream_bytes + 3 + psg_store_slack);
   sn7 = output.get();
   sn7[0] = 0;
   sn7[1] = 0;
-  sn7_count = 2;
   loop_met = false;
-  walk_commands();
+  unsigned char* out = walk_stream();
+  *out++ = end_code;
   if (loop_wanted && !loop_met) print_text("warning, the loop point was not met.\n");
-  return static_cast<std::int32_t>(sn7_count);
+  return static_cast<std::int32_t>(out - sn7);
 }

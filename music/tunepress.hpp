@@ -8,7 +8,7 @@
 
 // Bytes kept at zero past the data read, so that a command whose operands
 // run past the end of the data reads them as 0.
-constexpr std::size_t vgm_padding = 16;
+constexpr std::size_t vgm_padding = 32;
 
 // The VGM header is 0x40 bytes at least; shorter files read as zeros there.
 constexpr std::size_t vgm_header_size = 0x40;
@@ -20,8 +20,12 @@ constexpr std::size_t vgm_length_limit = 0x7FFFFFFF;
 // output through here, in order.
 void print_text(const char* text);
 void print_path_message(const char* format, const char* path);
-void print_frame_run(int frames, std::int32_t position);
-void print_ignored(unsigned command);
+// Room for diagnostics (notes.hpp) in the console buffer: at least bytes,
+// at most note_room_limit. They are written at the pointer returned and
+// taken as printed by notes_written with their end.
+constexpr std::size_t note_room_limit = 1 << 16;
+char* note_room(std::size_t bytes);
+void notes_written(char* end);
 void print_summary(std::int32_t vgm_length, std::int32_t sn7_length);
 // Ends the process with the status, once everything printed has gone out.
 [[noreturn]] void finish(int status);
