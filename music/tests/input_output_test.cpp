@@ -233,6 +233,17 @@ TEST(Files, OutputCannotBeCreated) {
   EXPECT_EQ(r.out, "Cannot open :" + out + "\n");
 }
 
+TEST(Files, ExistingOutputReplacedWhateverItsLength) {
+  // The new stream is 5 bytes; what the file held before, longer or
+  // shorter, is gone.
+  std::string file = vgm(psgWrites({0x9F, 0xBF}));
+  for (const std::string& before : {std::string(100000, 'x'), std::string("ab")}) {
+    tunes::Conversion r = tunes::convert(file, &before);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0x9F, 0xBF})));
+  }
+}
+
 TEST(Files, FullDeviceIsWriteError) {
   runner::TempDir dir;
   runner::writeFile(dir.file("in.vgm"), vgm(psgWrites({0x9F})));
