@@ -12,7 +12,7 @@ std::int32_t vgm_length = 0;
 std::int32_t sn7_length = 0;
 
 const char usage_text[] =
-    "usage: tunepress VGM_FILE SN7_FILE\n"
+    "Usage: tunepress VGM_FILE SN7_FILE\n"
     "Converts the SN76489 writes and waits of a VGM sound log (plain, or\n"
     "gzip-compressed as .vgz) into an sn7 stream: a 16-bit loop word, one-byte\n"
     "sound-chip writes and wait codes, and the end code 0x60. Commands for\n"

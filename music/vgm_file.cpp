@@ -149,13 +149,8 @@ const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length) {
   return data;
 }
 
-// An existing file is written over in place and then cut to the stream's
-// length, rather than emptied first: emptying a file of megabytes only to
-// fill it again at once costs as much as the writing itself. The result is
-// the same; a write that fails partway leaves old bytes after the new ones
-// instead of a file cut short, a failure either way.
 void write_sn7(const char* path, const unsigned char* data, std::int32_t length) {
-  int file = open(path, O_WRONLY | O_CREAT, 0666);
+  int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (file < 0) fail("Cannot open :%s\n", path);
   auto left = static_cast<std::size_t>(length);
   bool written = true;
@@ -167,10 +162,6 @@ void write_sn7(const char* path, const unsigned char* data, std::int32_t length)
       data += put;
       left -= static_cast<std::size_t>(put);
     }
-  }
-  struct stat facts;
-  if (written && fstat(file, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size > length) {
-    written = ftruncate(file, length) == 0;
   }
   written = close(file) == 0 && written;
   if (!written) fail("Cannot write :%s\n", path);

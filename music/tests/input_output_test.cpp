@@ -26,7 +26,7 @@ TEST(CommandLine, HelpOnStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     runner::Result r = runTunepress({option});
     EXPECT_EQ(r.status, 0) << option;
-    EXPECT_EQ(r.out.rfind("usage: tunepress VGM_FILE SN7_FILE\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: tunepress VGM_FILE SN7_FILE\n", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
   }
 }
