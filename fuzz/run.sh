@@ -14,7 +14,7 @@
 #   FUZZ_TIMEOUT   time limit of one run in milliseconds (default 2000)
 #   FUZZ_OUT       keep the fuzzers' folders (queues, crashes, hangs) here;
 #                  by default they live in a temporary folder (in /dev/shm
-#                  when there is one) that is removed at the end
+#                  when it has 1 GiB free) that is removed at the end
 #   FUZZ_FAULTS    folder that receives the inputs of any fault found
 #                  (default FUZZ_BUILD/fuzz-faults)
 #   FUZZ_FIXTURES  real files used as starting inputs (default ../shared/fixtures)
@@ -48,7 +48,12 @@ if [[ -n ${FUZZ_OUT:-} ]]; then
   mkdir -p "$FUZZ_OUT" && work=$(cd "$FUZZ_OUT" && pwd)
 else
   # Memory-backed when there is such a folder: every run writes files.
-  if [[ -d /dev/shm && -w /dev/shm ]]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
+  shm_free=$(df --output=avail -k /dev/shm 2>/dev/null | tail -n 1 || echo 0)
+  if [[ -w /dev/shm && ${shm_free// /} -ge 1048576 ]]; then
+    work=$(mktemp -d -p /dev/shm)
+  else
+    work=$(mktemp -d)
+  fi
   trap 'rm -rf "$work"' EXIT
 fi
 "$here/seeds.sh" "$work/seeds" ${FUZZ_FIXTURES:+"$FUZZ_FIXTURES"} || exit 2
