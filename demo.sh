@@ -4,10 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-build=${BUILD_DIR:-build}
+build=${BUILD_DIR:-build-demo}
 out=${OUT_DIR:-out}
 
-cmake -S . -B "$build" >/dev/null
+cmake -S . -B "$build" -DSMS_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tilecut tunepress cellswap >/dev/null
 mkdir -p "$out"
 
