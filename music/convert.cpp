@@ -158,6 +158,23 @@ void put_sample_wait(const unsigned char* wait, unsigned char*& out) {
   out += units != 0;
 }
 
+// A command that is neither a write nor a frame wait: a wait of n samples,
+// the end of the sound data (returns false), or one that makes no code.
+// Steps `at` past it.
+inline bool take_other_command(const unsigned char* command, std::size_t& at, unsigned char*& out,
+                               char*& note) {
+  unsigned code = command[0];
+  if (code == 0x61) {
+    put_sample_wait(command, out);
+    at += 3;
+    return true;
+  }
+  if (code == 0x66) return false;
+  if (!is_silent(code)) note = put_ignored_note(note, code);
+  at += other_command_length(command);
+  return true;
+}
+
 // A run of writes or frame waits takes in at most the 15 bytes after its
 // first: below this distance from the loop point, the commands are taken
 // one by one.
@@ -197,15 +214,9 @@ std::size_t walk_fast(std::size_t at, std::size_t limit, unsigned char*& out_at,
       note = put_frame_note(note, frames, position, last_position, last_digits);
       *out++ = static_cast<unsigned char>(wait_code + frames);
       at += 1 + frames;
-    } else if (command == 0x61) {
-      put_sample_wait(in + at, out);
-      at += 3;
-    } else if (command == 0x66) {
+    } else if (!take_other_command(in + at, at, out, note)) {
       ended = true;
       break;
-    } else {
-      if (!is_silent(command)) note = put_ignored_note(note, command);
-      at += other_command_length(in + at);
     }
   }
   out_at = out;
@@ -230,15 +241,9 @@ std::size_t walk_careful(std::size_t at, std::size_t limit, std::size_t stop, un
       note = put_frame_note(note, frames, position, noted_position, noted_digits);
       *out++ = static_cast<unsigned char>(wait_code + frames);
       at += 1 + frames;
-    } else if (command == 0x61) {
-      put_sample_wait(vgm + at, out);
-      at += 3;
-    } else if (command == 0x66) {
+    } else if (!take_other_command(vgm + at, at, out, note)) {
       ended = true;
       break;
-    } else {
-      if (!is_silent(command)) note = put_ignored_note(note, command);
-      at += other_command_length(vgm + at);
     }
   }
   return at;
