@@ -2,8 +2,6 @@
 // top two bits of each channel. The palette ends before the first group of
 // 16 entries that all convert to 0; everything from that group on is left
 // out.
-#include <cstdio>
-
 #include "tilecut.hpp"
 
 namespace {
@@ -32,18 +30,6 @@ size_t convertPalette() {
 }  // namespace
 
 int32_t writePal() {
-  const size_t count = convertPalette();
-  FILE* file = std::fopen(ptnPath, "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "Cannot create palette file: %s\n", ptnPath);
-    return 1;
-  }
-  const bool written =
-      count == 0 || std::fwrite(palette, 1, count, file) == count;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::fprintf(stderr, "Cannot write to palette file: %s\n", ptnPath);
-    return 1;
-  }
-  return 0;
+  return writeOutput(palette, convertPalette(), "Cannot create palette file: %s\n",
+                     "Cannot write to palette file: %s\n");
 }

@@ -84,17 +84,6 @@ int32_t transform() {
 }
 
 int32_t writePtn() {
-  FILE* file = std::fopen(ptnPath, "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "Cannot create pattern file: %s\n", ptnPath);
-    return 1;
-  }
-  const bool written =
-      ptn.empty() || std::fwrite(ptn.data(), 1, ptn.size(), file) == ptn.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::fprintf(stderr, "Cannot write to pattern file: %s\n", ptnPath);
-    return 1;
-  }
-  return 0;
+  return writeOutput(ptn.data(), ptn.size(), "Cannot create pattern file: %s\n",
+                     "Cannot write to pattern file: %s\n");
 }

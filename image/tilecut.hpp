@@ -47,3 +47,8 @@ uint32_t getPixel(int32_t x, int32_t y);
 int32_t transform();
 int32_t writePtn();
 int32_t writePal();
+
+// Creates ptnPath and writes count bytes of data to it; on failure writes
+// createMessage or writeMessage (with the path) to standard error.
+int32_t writeOutput(const uint8_t* data, size_t count, const char* createMessage,
+                    const char* writeMessage);
