@@ -52,6 +52,11 @@ char* note_room(std::size_t bytes) {
 
 void notes_written(char* end) { console_used = static_cast<std::size_t>(end - console_buffer); }
 
+void print_notes(const char* notes, std::size_t length) {
+  flush_console();
+  if (length != 0) std::fwrite(notes, 1, length, stdout);
+}
+
 void print_summary(std::int32_t vgm_length, std::int32_t sn7_length) {
   flush_console();
   std::printf("vgm = %d, sn7 = %d\n", static_cast<int>(vgm_length), static_cast<int>(sn7_length));

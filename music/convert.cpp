@@ -22,34 +22,25 @@
 #include "notes.hpp"
 #include "psg_writes.hpp"
 #include "tunepress.hpp"
+#include "walk.hpp"
 
 namespace {
 
-constexpr std::size_t no_loop = SIZE_MAX;
 constexpr unsigned longest_frame_run = 15;  // frame waits after the first one
-constexpr unsigned char end_code = 0x60;
 constexpr unsigned char wait_code = 0x40;
-// A run of PSG writes stores eight codes at a time, some of them past the
-// run's end; they are overwritten by the next codes or lie past the stream.
-constexpr std::size_t psg_store_slack = 8;
 
 // The file as read, and where its command stream lies.
 const unsigned char* vgm = nullptr;
 std::size_t vgm_end = 0;
-std::size_t stream_start = 0;
-std::size_t loop_point = no_loop;
-bool loop_wanted = false;
 std::uint32_t vgm_version = 0;
+command_stream the_stream;
+bool loop_wanted = false;
 
-// The stream being built.
-unsigned char* sn7 = nullptr;
+// The stream's loop word, and whether the walk met the loop point.
+unsigned char loop_word[2] = {0, 0};
 bool loop_met = false;
 const char* vgm_path = nullptr;
-
-// The last stream position printed in a frame note below 10^8, and its
-// digit word (see notes.hpp).
-std::uint32_t noted_position = 0;
-std::uint64_t noted_digits = 0;
+const unsigned char end_code[1] = {0x60};
 
 std::uint32_t le16_at(const unsigned char* data) { return data[0] | data[1] << 8; }
 
@@ -67,7 +58,7 @@ std::size_t find_stream_start() {
 
 // The loop offset at 0x1C counts from 0x1C; a loop point outside the command
 // stream can never be met.
-std::size_t find_loop_point() {
+std::size_t find_loop_point(std::size_t stream_start) {
   std::uint32_t loop_offset = le32_at(vgm + 0x1C);
   loop_wanted = loop_offset != 0;
   std::size_t at = 0x1C + static_cast<std::size_t>(loop_offset);
@@ -181,18 +172,17 @@ inline bool take_other_command(const unsigned char* command, std::size_t& at, un
 constexpr std::size_t longest_run_reach = 15;
 
 // Walks the commands that start from `at` up to limit, storing their codes
-// at out and their notes at note; a run may take in commands up to
-// longest_run_reach bytes past limit. Sets ended at the end of the sound data
-// (0x66). Returns where the next command starts. (All the walk works on is
-// in locals, which the compiler keeps in registers.)
-std::size_t walk_fast(std::size_t at, std::size_t limit, unsigned char*& out_at, char*& note_at,
-                      bool& ended) {
+// at w.out and their notes at note; a run may take in commands up to
+// longest_run_reach bytes past limit. Sets w.ended at the end of the sound
+// data (0x66). Returns where the next command starts. (All the walk works
+// on is in locals, which the compiler keeps in registers.)
+std::size_t walk_fast(std::size_t at, std::size_t limit, walker& w, char*& note_at) {
   const unsigned char* const in = vgm;
-  const std::size_t start = stream_start;
-  unsigned char* out = out_at;
+  const std::size_t start = the_stream.start;
+  unsigned char* out = w.out;
   char* note = note_at;
-  std::uint32_t last_position = noted_position;
-  std::uint64_t last_digits = noted_digits;
+  std::uint32_t last_position = w.noted_position;
+  std::uint64_t last_digits = w.noted_digits;
   while (at < limit) {
     unsigned command = in[at];
     if (command == 0x50) {
@@ -215,110 +205,98 @@ std::size_t walk_fast(std::size_t at, std::size_t limit, unsigned char*& out_at,
       *out++ = static_cast<unsigned char>(wait_code + frames);
       at += 1 + frames;
     } else if (!take_other_command(in + at, at, out, note)) {
-      ended = true;
+      w.ended = true;
       break;
     }
   }
-  out_at = out;
+  w.out = out;
   note_at = note;
-  noted_position = last_position;
-  noted_digits = last_digits;
+  w.noted_position = last_position;
+  w.noted_digits = last_digits;
   return at;
 }
 
 // As walk_fast, but no run takes in a command at or past stop (which lies
 // past limit): writes are taken one by one, frame waits byte by byte.
-std::size_t walk_careful(std::size_t at, std::size_t limit, std::size_t stop, unsigned char*& out,
-                         char*& note, bool& ended) {
+std::size_t walk_careful(std::size_t at, std::size_t limit, std::size_t stop, walker& w,
+                         char*& note) {
   while (at < limit) {
     unsigned command = vgm[at];
     if (command == 0x50) {
-      *out++ = psg_code(vgm[at + 1]);
+      *w.out++ = psg_code(vgm[at + 1]);
       at += 2;
     } else if (is_frame_wait(command)) {
       unsigned frames = frames_before(at, stop);
-      auto position = static_cast<std::uint32_t>(at - stream_start);
-      note = put_frame_note(note, frames, position, noted_position, noted_digits);
-      *out++ = static_cast<unsigned char>(wait_code + frames);
+      auto position = static_cast<std::uint32_t>(at - the_stream.start);
+      note = put_frame_note(note, frames, position, w.noted_position, w.noted_digits);
+      *w.out++ = static_cast<unsigned char>(wait_code + frames);
       at += 1 + frames;
-    } else if (!take_other_command(vgm + at, at, out, note)) {
-      ended = true;
+    } else if (!take_other_command(vgm + at, at, w.out, note)) {
+      w.ended = true;
       break;
     }
   }
   return at;
 }
 
-// Walks the commands that start from `at` up to limit, slice by slice: a
-// command starting in a slice prints one note at most, so that a slice's
-// notes fit the console room. No run takes in a command at or past stop
-// (no_loop: none).
-std::size_t walk_commands(std::size_t at, std::size_t limit, std::size_t stop, unsigned char*& out,
-                          bool& ended) {
+}  // namespace
+
+const command_stream& stream() { return the_stream; }
+
+// Slice by slice: a command starting in a slice prints one note at most, so
+// that a slice's notes fit the console room.
+std::size_t walk_commands(std::size_t at, std::size_t limit, std::size_t stop, walker& w) {
   constexpr std::size_t slice_bytes = note_room_limit / longest_note;
   std::size_t fast_limit = limit;
   if (stop != no_loop) fast_limit = std::min(limit, stop - std::min(stop, longest_run_reach));
-  while (at < limit && !ended) {
+  while (at < limit && !w.ended) {
+    bool own_notes = w.notes != nullptr;
+    if (own_notes && static_cast<std::size_t>(w.notes_limit - w.notes) < note_room_limit) break;
     std::size_t slice_end = std::min(limit, at + slice_bytes);
-    char* note = note_room(note_room_limit);
+    char* note = own_notes ? w.notes : note_room(note_room_limit);
     if (at < fast_limit) {
-      at = walk_fast(at, std::min(slice_end, fast_limit), out, note, ended);
+      at = walk_fast(at, std::min(slice_end, fast_limit), w, note);
     } else {
-      at = walk_careful(at, slice_end, stop, out, note, ended);
+      at = walk_careful(at, slice_end, stop, w, note);
     }
-    notes_written(note);
+    if (own_notes) {
+      w.notes = note;
+    } else {
+      notes_written(note);
+    }
   }
   return at;
 }
 
 void meet_loop_point(std::size_t offset) {
   if (offset > 0xFFFF) fail("The loop point is beyond 65535 bytes of output :%s\n", vgm_path);
-  sn7[0] = static_cast<unsigned char>(offset & 0xFF);
-  sn7[1] = static_cast<unsigned char>(offset >> 8);
+  loop_word[0] = static_cast<unsigned char>(offset & 0xFF);
+  loop_word[1] = static_cast<unsigned char>(offset >> 8);
   loop_met = true;
 }
 
-// Walks the command stream from its start to the end of the sound data or
-// of the file, storing codes from sn7 + 2 on; returns the end of the
-// codes. The walk goes up to the loop point, meets it there if a command
-// starts there, and goes on from there, so that no run takes in the loop
-// point's command.
-unsigned char* walk_stream() {
-  unsigned char* out = sn7 + 2;
-  bool ended = false;
-  if (stream_start >= vgm_end) {
-    // An empty stream still has its first command: the zero byte past the
-    // data, which means nothing.
-    walk_commands(vgm_end, vgm_end + 1, no_loop, out, ended);
-    return out;
-  }
-  std::size_t at = walk_commands(stream_start, std::min(loop_point, vgm_end), loop_point, out, ended);
-  if (!ended && at == loop_point) meet_loop_point(static_cast<std::size_t>(out - sn7));
-  walk_commands(at, vgm_end, no_loop, out, ended);
-  return out;
-}
-
-}  // namespace
-
 std::int32_t convert_vgm(const char* path, const unsigned char* input, std::int32_t length,
-                         byte_buffer& output) {
+                         std::vector<sn7_piece>& pieces) {
   vgm = input;
   vgm_end = static_cast<std::size_t>(length);
   vgm_path = path;
   vgm_version = le32_at(vgm + 0x08);
-  stream_start = find_stream_start();
-  loop_point = find_loop_point();
-  // Each command emits at most one code, so the stream is at most the loop
-  // word, one code per byte of the command stream and the end code.
-  std::size_t stream_bytes = stream_start < vgm_end ? vgm_end - stream_start : 1;
-  std::size_t output_size = 0;
-  grow_buffer(output, output_size, 0, stream_bytes + 3 + psg_store_slack);
-  sn7 = output.get();
-  sn7[0] = 0;
-  sn7[1] = 0;
+  the_stream.start = find_stream_start();
+  the_stream.loop_point = find_loop_point(the_stream.start);
+  the_stream.end = vgm_end;
+  if (the_stream.start >= vgm_end) {
+    // An empty stream still has its first command: the zero byte past the
+    // data, which means nothing.
+    the_stream.start = vgm_end;
+    the_stream.end = vgm_end + 1;
+  }
+  loop_word[0] = 0;
+  loop_word[1] = 0;
   loop_met = false;
-  unsigned char* out = walk_stream();
-  *out++ = end_code;
+  pieces.clear();
+  pieces.push_back({loop_word, sizeof loop_word});
+  std::size_t codes = walk_in_parts(part_count(the_stream.end - the_stream.start), pieces);
+  pieces.push_back({end_code, sizeof end_code});
   if (loop_wanted && !loop_met) print_text("warning, the loop point was not met.\n");
-  return static_cast<std::int32_t>(out - sn7);
+  return static_cast<std::int32_t>(sizeof loop_word + codes + sizeof end_code);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-byte_buffer sn7_buffer;
+std::vector<sn7_piece> sn7_pieces;
 std::int32_t vgm_length = 0;
 std::int32_t sn7_length = 0;
 
@@ -40,8 +40,8 @@ void answer_option(const char* argument) {
     finish(1);
   }
   const unsigned char* vgm = read_vgm(argv[1], vgm_length);
-  sn7_length = convert_vgm(argv[1], vgm, vgm_length, sn7_buffer);
-  write_sn7(argv[2], sn7_buffer.get(), sn7_length);
+  sn7_length = convert_vgm(argv[1], vgm, vgm_length, sn7_pieces);
+  write_sn7(argv[2], sn7_pieces);
   print_summary(vgm_length, sn7_length);
   finish(0);
 }

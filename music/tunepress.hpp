@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Bytes kept at zero past the data read, so that a command whose operands
 // run past the end of the data reads them as 0.
@@ -26,6 +27,8 @@ void print_path_message(const char* format, const char* path);
 constexpr std::size_t note_room_limit = 1 << 16;
 char* note_room(std::size_t bytes);
 void notes_written(char* end);
+// Prints length bytes of notes made elsewhere, after all printed so far.
+void print_notes(const char* notes, std::size_t length);
 void print_summary(std::int32_t vgm_length, std::int32_t sn7_length);
 // Ends the process with the status, once everything printed has gone out.
 [[noreturn]] void finish(int status);
@@ -39,17 +42,24 @@ using byte_buffer = std::unique_ptr<unsigned char[]>;
 // size at least doubles, so that growing step by step stays linear.
 void grow_buffer(byte_buffer& buffer, std::size_t& size, std::size_t kept, std::size_t needed);
 
+// A stretch of the sn7 stream; the stream is written as its pieces in order.
+struct sn7_piece {
+  const unsigned char* data;
+  std::size_t length;
+};
+
 // Input and output files (vgm_file.cpp). The VGM data stays readable until
 // the end of the run, followed by zero bytes: at least vgm_padding, and up to
 // the header's size when the data is shorter.
 const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length);
-void write_sn7(const char* path, const unsigned char* data, std::int32_t length);
+void write_sn7(const char* path, const std::vector<sn7_piece>& pieces);
 
 // gzip (.vgz) inflation (vgz_inflate.cpp).
 bool is_gzip(const unsigned char* data, std::size_t length);
 std::size_t inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length,
                         byte_buffer& plain, std::size_t& plain_size);
 
-// Translation (convert.cpp).
+// Translation (convert.cpp): the sn7 stream of the VGM data as pieces, which
+// stay valid until the end of the run; returns the stream's length.
 std::int32_t convert_vgm(const char* path, const unsigned char* input, std::int32_t length,
-                         byte_buffer& output);
+                         std::vector<sn7_piece>& pieces);

@@ -149,19 +149,28 @@ const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length) {
   return data;
 }
 
-void write_sn7(const char* path, const unsigned char* data, std::int32_t length) {
+namespace {
+
+// Writes all length bytes at data; false on a short write or an error.
+bool write_all(int file, const unsigned char* data, std::size_t length) {
+  while (length != 0) {
+    ssize_t put = write(file, data, length);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    length -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+void write_sn7(const char* path, const std::vector<sn7_piece>& pieces) {
   int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (file < 0) fail("Cannot open :%s\n", path);
-  auto left = static_cast<std::size_t>(length);
   bool written = true;
-  while (left != 0 && written) {
-    ssize_t put = write(file, data, left);
-    if (put < 0 && errno == EINTR) continue;
-    written = put > 0;
-    if (written) {
-      data += put;
-      left -= static_cast<std::size_t>(put);
-    }
+  for (std::size_t i = 0; i < pieces.size() && written; ++i) {
+    written = write_all(file, pieces[i].data, pieces[i].length);
   }
   written = close(file) == 0 && written;
   if (!written) fail("Cannot write :%s\n", path);

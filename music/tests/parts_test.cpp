@@ -1,0 +1,137 @@
+// Long tunes are walked in parts on several threads at once (as many as the
+// processors, or TUNEPRESS_THREADS). Whatever the number, the sn7 stream,
+// the console and the exit status must be those of one walk from the start:
+// here with part bounds falling inside every kind of command, inside data
+// blocks and long runs, around loop points, and with parts whose walkers
+// never fall into step with the real walk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+
+#include "runner.hpp"
+#include "tune_files.hpp"
+
+namespace {
+
+using tunes::kNoLoop;
+
+// The bytes of a tune that should not end up in a part's own walk much
+// sooner than in the real one: writes whose values look like commands, long
+// frame-wait runs, other chips' commands with operands that look like
+// commands, data blocks holding commands.
+std::string mixedCommands(std::mt19937& random, size_t bytes) {
+  auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+  auto anyByte = [&]() { return static_cast<int>(below(256)); };
+  std::string commands;
+  while (commands.size() < bytes) {
+    unsigned kind = below(100);
+    if (kind < 55) {
+      for (unsigned i = 1 + below(12); i > 0; --i) commands += runner::bytes({0x50, anyByte()});
+    } else if (kind < 80) {
+      unsigned frames = 1 + below(below(8) == 0 ? 60 : 3);
+      for (unsigned i = 0; i < frames; ++i) commands.push_back(static_cast<char>(0x62 + below(2)));
+    } else if (kind < 86) {
+      commands += runner::bytes({0x61, anyByte(), anyByte()});
+    } else if (kind < 92) {
+      // Another chip's command, of each length the format has.
+      static const int others[] = {0x30, 0x4F, 0x51, 0x64, 0x68, 0x80, 0x90, 0x93, 0xA0, 0xC0, 0xE0, 0x70};
+      int code = others[below(12)];
+      commands.push_back(static_cast<char>(code));
+      int operands = code == 0x30 || code == 0x4F ? 1 : code == 0x51 || code == 0xA0 ? 2
+                   : code == 0x64 || code == 0xC0 ? 3 : code == 0x68 ? 11 : code == 0x90 || code == 0xE0 ? 4
+                   : code == 0x93 ? 10 : 0;
+      for (int i = 0; i < operands; ++i) commands.push_back(static_cast<char>(anyByte()));
+    } else if (kind < 94) {
+      // A data block of 1 to 3000 bytes holding writes, waits and blocks.
+      unsigned size = 1 + below(3000);
+      commands += runner::bytes({0x67, 0x66, 0x00});
+      std::string size_field(4, '\0');
+      runner::putLe32(size_field, 0, size);
+      commands += size_field;
+      for (unsigned i = 0; i < size; ++i) {
+        static const int look_alikes[] = {0x50, 0x62, 0x63, 0x61, 0x67, 0x66};
+        commands.push_back(static_cast<char>(below(2) ? look_alikes[below(6)] : anyByte()));
+      }
+    } else {
+      commands.push_back(static_cast<char>(0x70 + below(16)));
+    }
+  }
+  return commands;
+}
+
+tunes::Conversion convertWithThreads(const std::string& file, int threads) {
+  setenv("TUNEPRESS_THREADS", std::to_string(threads).c_str(), 1);
+  tunes::Conversion r = tunes::convert(file);
+  unsetenv("TUNEPRESS_THREADS");
+  return r;
+}
+
+// The run with one thread, then with 2 to 16: all alike.
+void expectSameWithAnyThreads(const std::string& name, const std::string& file) {
+  SCOPED_TRACE(name);
+  tunes::Conversion one = convertWithThreads(file, 1);
+  for (int threads : {2, 3, 5, 8, 16}) {
+    tunes::Conversion many = convertWithThreads(file, threads);
+    ASSERT_EQ(many.status, one.status) << threads << " threads";
+    ASSERT_TRUE(many.sn7 == one.sn7) << threads << " threads: the sn7 streams differ";
+    ASSERT_TRUE(many.out == one.out) << threads << " threads: the consoles differ";
+  }
+}
+
+constexpr size_t kTuneBytes = 4 << 20;  // parts of 256 KiB with 16 threads
+
+TEST(Parts, MixedTunesWithLoopPointsAnywhere) {
+  std::mt19937 random(1222);
+  std::string commands = mixedCommands(random, kTuneBytes);
+  expectSameWithAnyThreads("no loop", tunes::vgm(commands));
+  expectSameWithAnyThreads("loop at the first command", tunes::vgm(commands, 0));
+  // Loop points on any byte: mostly inside commands (not met), some on
+  // one; those far in make the loop word overflow, which fails the run.
+  for (int i = 0; i < 4; ++i) {
+    long loopAt = static_cast<long>(random() % 40000);
+    expectSameWithAnyThreads("loop at " + std::to_string(loopAt), tunes::vgm(commands, loopAt));
+  }
+  long far = static_cast<long>(kTuneBytes / 2 + random() % 1000);
+  expectSameWithAnyThreads("loop far in", tunes::vgm(commands, far));
+}
+
+TEST(Parts, SoundDataEndingInAPart) {
+  std::mt19937 random(66);
+  std::string commands = mixedCommands(random, kTuneBytes);
+  commands[kTuneBytes * 5 / 8] = 0x66;  // may well fall inside an operand
+  commands.insert(kTuneBytes * 3 / 8, 1, 0x66);
+  expectSameWithAnyThreads("0x66 inside", tunes::vgm(commands, 100));
+}
+
+// Stretches in which a walk that starts out of step stays out of step:
+// a data block over several parts, frame waits in runs of 16 from
+// different starts, sample waits whose operands are the command byte, and
+// unknown bytes whose notes outgrow a part's notes buffer.
+TEST(Parts, WalkersThatNeverFallIntoStep) {
+  std::mt19937 random(3);
+  struct Stretch {
+    const char* name;
+    std::function<std::string()> make;
+  };
+  const std::vector<Stretch> stretches = {
+      {"data block over parts",
+       [] {
+         std::string block = runner::bytes({0x67, 0x66, 0x00, 0x00, 0x00, 0x18, 0x00});
+         for (int i = 0; i < 0x180000 / 2; ++i) block += runner::bytes({0x50, 0x62});
+         return block;
+       }},
+      {"frame waits", [] { return std::string(0x180000, 0x62); }},
+      {"sample waits", [] { return std::string(0x180000 - 0x180000 % 3, 0x61); }},
+      {"unknown bytes", [] { return std::string(0x180000, 0x00); }},
+  };
+  for (const Stretch& stretch : stretches) {
+    std::string commands = mixedCommands(random, kTuneBytes / 4);
+    commands += stretch.make();
+    commands += mixedCommands(random, kTuneBytes / 4);
+    expectSameWithAnyThreads(stretch.name, tunes::vgm(commands, 7));
+  }
+}
+
+}  // namespace

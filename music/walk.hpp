@@ -1,0 +1,58 @@
+// The walk over a VGM command stream (convert.cpp), as the translation and
+// the walkers of a long stream's parts (parts.cpp) take it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tunepress.hpp"
+
+// No loop point, or no command a run must not take in.
+constexpr std::size_t no_loop = SIZE_MAX;
+
+// A run of PSG writes stores eight codes at a time, some of them past the
+// run's end; they are overwritten by the next codes or lie past the codes.
+constexpr std::size_t psg_store_slack = 8;
+
+// Where one walk puts what it makes: its codes, and its notes either on the
+// console (notes == nullptr) or in a buffer of its own.
+struct walker {
+  unsigned char* out = nullptr;  // where the next code goes
+  char* notes = nullptr;         // where the next note goes, nullptr: the console
+  char* notes_limit = nullptr;   // end of the walker's own notes buffer
+  // The last position noted below 10^8 and its digit word (notes.hpp).
+  std::uint32_t noted_position = 0;
+  std::uint64_t noted_digits = 0;
+  bool ended = false;  // met the end of the sound data (0x66)
+};
+
+// The command stream being translated, set before any walk and then only read.
+struct command_stream {
+  std::size_t start = 0;          // offset of the first command
+  std::size_t end = 0;            // length of the VGM data
+  std::size_t loop_point = no_loop;
+};
+
+const command_stream& stream();
+
+// Walks the commands that start from `at` up to limit, none of the runs
+// taking in a command at or past stop (no_loop: none); returns where the
+// next command starts. Each command's codes and notes depend only on where
+// it starts, so two walks that meet on a command go on alike. A walker with
+// its own notes buffer stops early, before a command, when the buffer has
+// less than note_room_limit bytes left.
+std::size_t walk_commands(std::size_t at, std::size_t limit, std::size_t stop, walker& w);
+
+// The loop point met where the codes are offset bytes into the stream;
+// fails when the loop word cannot hold that.
+void meet_loop_point(std::size_t offset);
+
+// Walks the stream from start to end as the given number of parts, all but
+// the first on threads of their own; adds the codes to pieces in order and
+// prints the notes. Returns the bytes of codes made.
+std::size_t walk_in_parts(unsigned parts, std::vector<sn7_piece>& pieces);
+
+// How many parts a stream of that many bytes is walked in: 1 for a short
+// one, else up to one per processor the program may run on.
+unsigned part_count(std::size_t stream_bytes);
