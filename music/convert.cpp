@@ -275,8 +275,35 @@ void meet_loop_point(std::size_t offset) {
   loop_met = true;
 }
 
-std::int32_t convert_vgm(const char* path, const unsigned char* input, std::int32_t length,
-                         std::vector<sn7_piece>& pieces) {
+const unsigned char* stream_loop_word() { return loop_word; }
+
+namespace {
+
+// Walks the whole stream in this thread, to the loop point, meeting it if a
+// command starts there, then on from there, so that no run takes in the
+// loop point's command; then writes the loop word and the codes. Returns the
+// bytes of codes.
+std::size_t walk_whole(const char* sn7_path) {
+  byte_buffer codes;
+  std::size_t size = 0;
+  grow_buffer(codes, size, 0, the_stream.end - the_stream.start + 1 + psg_store_slack);
+  walker w;
+  w.out = codes.get();
+  std::size_t loop_point = the_stream.loop_point;
+  std::size_t at = walk_commands(the_stream.start, std::min(loop_point, the_stream.end), loop_point, w);
+  if (!w.ended && at == loop_point) meet_loop_point(sizeof loop_word + static_cast<std::size_t>(w.out - codes.get()));
+  if (!w.ended) walk_commands(at, the_stream.end, no_loop, w);
+  auto length = static_cast<std::size_t>(w.out - codes.get());
+  open_sn7(sn7_path);
+  put_sn7(loop_word, sizeof loop_word);
+  put_sn7(codes.get(), length);
+  return length;
+}
+
+}  // namespace
+
+std::int32_t convert_vgm(const char* path, const char* sn7_path, const unsigned char* input,
+                         std::int32_t length) {
   vgm = input;
   vgm_end = static_cast<std::size_t>(length);
   vgm_path = path;
@@ -293,10 +320,10 @@ std::int32_t convert_vgm(const char* path, const unsigned char* input, std::int3
   loop_word[0] = 0;
   loop_word[1] = 0;
   loop_met = false;
-  pieces.clear();
-  pieces.push_back({loop_word, sizeof loop_word});
-  std::size_t codes = walk_in_parts(part_count(the_stream.end - the_stream.start), pieces);
-  pieces.push_back({end_code, sizeof end_code});
+  unsigned threads = walker_threads(the_stream.end - the_stream.start);
+  std::size_t codes = threads == 0 ? walk_whole(sn7_path) : walk_in_parts(threads, sn7_path);
+  put_sn7(end_code, sizeof end_code);
   if (loop_wanted && !loop_met) print_text("warning, the loop point was not met.\n");
+  close_sn7();
   return static_cast<std::int32_t>(sizeof loop_word + codes + sizeof end_code);
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-std::vector<sn7_piece> sn7_pieces;
 std::int32_t vgm_length = 0;
 std::int32_t sn7_length = 0;
 
@@ -40,8 +39,7 @@ void answer_option(const char* argument) {
     finish(1);
   }
   const unsigned char* vgm = read_vgm(argv[1], vgm_length);
-  sn7_length = convert_vgm(argv[1], vgm, vgm_length, sn7_pieces);
-  write_sn7(argv[2], sn7_pieces);
+  sn7_length = convert_vgm(argv[1], argv[2], vgm, vgm_length);
   print_summary(vgm_length, sn7_length);
   finish(0);
 }

@@ -1,5 +1,6 @@
-// A long command stream walked in parts at once, each on a thread of its
-// own, the first one by the main thread.
+// A long command stream walked in parts by several threads at once, while
+// the main thread takes the parts into the stream in order and writes them
+// out.
 //
 // A part's walker starts on the part's first byte as if a command started
 // there, which it may not: that byte may be an operand, or inside a data
@@ -13,29 +14,59 @@
 // main thread walks the part itself, so the result is always that of one
 // walk from the stream's start.
 //
-// The loop point is always where a part begins, so that the walk can meet
-// it there as it does in one piece.
+// The parts' buffers are a few slots, one per part being walked or waiting
+// to be taken, used again once their part is in the stream. The loop point
+// is always where a part begins, so that the walk can meet it there as it
+// does in one piece; the codes are held back until then, since the loop
+// word comes first.
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "notes.hpp"
 #include "walk.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-constexpr std::size_t least_part_bytes = 256 * 1024;
-constexpr unsigned most_parts = 16;
+// A short wait in a loop that checks what another processor does.
+inline void pause_a_moment() {
+#if defined(__SSE2__)
+  _mm_pause();
+#endif
+}
+
+constexpr std::size_t part_bytes = 128 * 1024;
+constexpr std::size_t least_parallel_bytes = 8 * part_bytes;
+constexpr unsigned most_threads = 16;
 constexpr unsigned most_threads_asked = 64;
+// Parts whose slots are kept, once the loop point is passed, until their
+// codes are written in one go.
+constexpr unsigned written_together = 16;
+// Slots beyond one per thread and those kept for writing.
+constexpr unsigned spare_slots = 2;
 // Bytes at a part's start over which its walker marks its steps.
 constexpr std::size_t mark_reach = 256;
 // Codes a walk may store past the last one: the last command starts before
 // its limit, and a run of PSG writes stores eight codes at a time.
 constexpr std::size_t code_slack = 16 + psg_store_slack;
+
+struct part {
+  std::size_t begin = 0;
+  std::size_t limit = 0;       // commands starting from here on are the next part's
+  std::size_t stop = no_loop;  // the loop point, for the parts before it
+};
 
 struct step_mark {
   std::size_t at;     // where the step starts in the VGM data
@@ -43,59 +74,153 @@ struct step_mark {
   std::size_t notes;  // bytes of notes it had made before it
 };
 
-struct part {
-  std::size_t begin = 0;
-  std::size_t limit = 0;      // commands starting from here on are the next part's
-  std::size_t stop = no_loop; // the loop point, for the parts before it
-  byte_buffer codes;
-  byte_buffer notes;
-  std::size_t notes_size = 0;
+// A part's buffers and what its walker made there: where it stopped, its
+// codes and notes. Slot k takes parts k, k + slots, k + 2 * slots and so on,
+// each once the part before it there is written or copied.
+struct slot {
+  std::mutex guard;
+  std::condition_variable changed;
+  // The last part walked there (set under guard).
+  std::atomic<std::size_t> walked_part{SIZE_MAX};
+  unsigned char* codes = nullptr;
+  char* notes = nullptr;
   std::vector<step_mark> marks;
-  // What the part's walker did: where it stopped, and what it made.
   std::size_t end = 0;
   std::size_t codes_length = 0;
   std::size_t notes_length = 0;
   bool ended = false;
   // Codes of the steps the main thread takes before meeting a mark.
   unsigned char meeting_codes[mark_reach + code_slack];
-  std::thread thread;
 };
 
-std::vector<part> parts;
+constexpr std::size_t codes_size = part_bytes + code_slack;
+constexpr std::size_t notes_size = part_bytes + note_room_limit;
 
-// The walker of a part: from its first byte, marking its first steps, up
-// to its limit, or to where its notes buffer is full.
-void walk_part(part& p) {
+std::vector<part> parts;
+std::vector<slot> slots;
+byte_buffer slot_memory;  // all the slots' codes and notes
+std::size_t slot_memory_size = 0;
+
+// The walker threads: started as a tree, walker k starting walkers 2k + 1
+// and 2k + 2, so that starting them takes no one long; each tells when it
+// ends.
+unsigned walkers_wanted = 0;
+std::mutex live_guard;
+std::condition_variable walker_ended;
+unsigned live_walkers = 0;
+
+std::atomic<std::size_t> next_part{0};  // the next part for a walker
+std::atomic<bool> stopping{false};
+// The parts before this one have their slots free; walkers waiting for a
+// slot are woken together, once per batch written.
+std::mutex freed_guard;
+std::condition_variable parts_freed_moved;
+std::atomic<std::size_t> parts_freed{0};
+// Checks of a part's slot before the main thread sleeps until it is walked.
+constexpr unsigned walked_checks = 1000;
+
+// The codes not yet written: copied and held back until the loop point is
+// passed, or, when the sn7 file is the input file, until the walk is over.
+// After that, the codes of up to written_together parts are written in one
+// go, from their slots, once there are write_bytes of them: by the writer
+// thread, when there is one.
+constexpr std::size_t write_bytes = 1 << 20;
+bool writing = false;
+bool writer_started = false;
+byte_buffer held;
+std::size_t held_size = 0;
+std::size_t held_length = 0;
+std::vector<sn7_piece> unwritten;
+std::size_t unwritten_bytes = 0;
+std::size_t first_unwritten_part = 0;
+
+
+// A part's walker: from its first byte, marking its first steps, up to its
+// limit, or to where its notes buffer is full.
+void walk_part(const part& p, slot& s) {
   walker w;
-  w.out = p.codes.get();
-  w.notes = reinterpret_cast<char*>(p.notes.get());
-  w.notes_limit = w.notes + p.notes_size;
+  w.out = s.codes;
+  w.notes = s.notes;
+  w.notes_limit = w.notes + notes_size;
+  s.marks.clear();
   std::size_t at = p.begin;
   while (at < p.limit && at < p.begin + mark_reach && !w.ended) {
-    p.marks.push_back({at, static_cast<std::size_t>(w.out - p.codes.get()),
-                       static_cast<std::size_t>(w.notes - reinterpret_cast<char*>(p.notes.get()))});
+    s.marks.push_back({at, static_cast<std::size_t>(w.out - s.codes),
+                       static_cast<std::size_t>(w.notes - s.notes)});
     std::size_t next = walk_commands(at, at + 1, p.stop, w);
     if (next == at) break;  // no room for notes
     at = next;
   }
   if (!w.ended) at = walk_commands(at, p.limit, p.stop, w);
-  p.end = at;
-  p.ended = w.ended;
-  p.codes_length = static_cast<std::size_t>(w.out - p.codes.get());
-  p.notes_length = static_cast<std::size_t>(w.notes - reinterpret_cast<char*>(p.notes.get()));
+  s.end = at;
+  s.ended = w.ended;
+  s.codes_length = static_cast<std::size_t>(w.out - s.codes);
+  s.notes_length = static_cast<std::size_t>(w.notes - s.notes);
 }
 
-// The parts' bounds: count parts of about the same size, the part with the
-// loop point split there.
-void lay_out_parts(unsigned count) {
+// Part i may go into its slot once the part before it there is written or
+// copied.
+void wait_for_slot(std::size_t i) {
+  auto slot_free = [i] { return stopping || i < parts_freed + slots.size(); };
+  if (slot_free()) return;
+  std::unique_lock<std::mutex> hold(freed_guard);
+  parts_freed_moved.wait(hold, slot_free);
+}
+
+bool start_walker(unsigned k);
+
+// Walker k: starts its two walkers, then takes the parts in turn.
+void walk_parts(unsigned k) {
+  if (2 * k + 1 < walkers_wanted) start_walker(2 * k + 1);
+  if (2 * k + 2 < walkers_wanted) start_walker(2 * k + 2);
+  for (;;) {
+    std::size_t i = next_part++;
+    if (i >= parts.size()) break;
+    wait_for_slot(i);
+    if (stopping) break;
+    slot& s = slots[i % slots.size()];
+    walk_part(parts[i], s);
+    {
+      std::lock_guard<std::mutex> hold(s.guard);
+      s.walked_part = i;
+    }
+    s.changed.notify_all();
+  }
+  // Told under the lock: once it is let go, this thread touches nothing
+  // of the program's any more.
+  std::lock_guard<std::mutex> hold(live_guard);
+  --live_walkers;
+  walker_ended.notify_all();
+}
+
+// A walker that cannot be started is done without.
+bool start_walker(unsigned k) {
+  {
+    std::lock_guard<std::mutex> hold(live_guard);
+    ++live_walkers;
+  }
+  try {
+    std::thread(walk_parts, k).detach();
+    return true;
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> hold(live_guard);
+    --live_walkers;
+    walker_ended.notify_all();
+    return false;
+  }
+}
+
+// The parts' bounds: part_bytes each, the part with the loop point split
+// there.
+void lay_out_parts() {
   const command_stream& s = stream();
   std::vector<std::size_t> bounds;
-  for (unsigned i = 0; i < count; ++i) bounds.push_back(s.start + (s.end - s.start) / count * i);
+  for (std::size_t at = s.start; at < s.end; at += part_bytes) bounds.push_back(at);
   if (s.loop_point != no_loop) bounds.push_back(s.loop_point);
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
   bounds.push_back(s.end);
-  parts = std::vector<part>(bounds.size() - 1);
+  parts.assign(bounds.size() - 1, part{});
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
     parts[i].begin = bounds[i];
     parts[i].limit = bounds[i + 1];
@@ -103,77 +228,178 @@ void lay_out_parts(unsigned count) {
   }
 }
 
-// Buffers for every part, then, when the stream is walked by more than one
-// thread, a thread for each part but the first. A thread that cannot be
-// started leaves its part to the main thread.
-void start_walkers(bool threads) {
-  for (part& p : parts) {
-    p.codes.reset(new unsigned char[p.limit - p.begin + code_slack]);
-    if (&p == &parts.front() || !threads) continue;
-    p.notes_size = p.limit - p.begin + note_room_limit;
-    p.notes.reset(new unsigned char[p.notes_size]);
-    p.marks.reserve(mark_reach);
+void make_slots(unsigned thread_count) {
+  slots = std::vector<slot>(std::min<std::size_t>(parts.size(), thread_count + written_together + spare_slots));
+  grow_buffer(slot_memory, slot_memory_size, 0, slots.size() * (codes_size + notes_size));
+  unsigned char* memory = slot_memory.get();
+  for (slot& s : slots) {
+    s.codes = memory;
+    s.notes = reinterpret_cast<char*>(memory + codes_size);
+    memory += codes_size + notes_size;
+    s.marks.reserve(mark_reach);
   }
-  for (std::size_t i = 1; i < parts.size() && threads; ++i) {
-    try {
-      parts[i].thread = std::thread(walk_part, std::ref(parts[i]));
-    } catch (const std::system_error&) {
-      // No marks: the main thread walks the part.
-    }
+  next_part = 0;
+  parts_freed = 0;
+  stopping = false;
+}
+
+// Starts the walkers; false when not even the first can be started, and the
+// main thread walks the parts itself.
+bool start_walkers(unsigned thread_count) {
+  walkers_wanted = thread_count;
+  return start_walker(0);
+}
+
+// Ends the walkers, after the part each is walking.
+void stop_walkers() {
+  {
+    std::lock_guard<std::mutex> hold(freed_guard);  // no walker between its check and its wait
+    stopping = true;
+  }
+  parts_freed_moved.notify_all();
+  std::unique_lock<std::mutex> hold(live_guard);
+  walker_ended.wait(hold, [] { return live_walkers == 0; });
+}
+
+// Stops the writer and the walkers however the walk in parts is left.
+struct walkers_stopper {
+  walkers_stopper() = default;
+  walkers_stopper(const walkers_stopper&) = delete;
+  walkers_stopper& operator=(const walkers_stopper&) = delete;
+  ~walkers_stopper() {
+    stop_writer();
+    stop_walkers();
+  }
+};
+
+// Parts come in about as fast as the main thread takes them: it looks a
+// while before it sleeps.
+void wait_until_walked(slot& s, std::size_t i) {
+  for (unsigned check = 0; check < walked_checks; ++check) {
+    if (s.walked_part == i) return;
+    pause_a_moment();
+  }
+  std::unique_lock<std::mutex> hold(s.guard);
+  s.changed.wait(hold, [&s, i] { return s.walked_part == i; });
+}
+
+// The slots of the parts before end, free for the parts after them there.
+void free_slots(std::size_t end) {
+  {
+    std::lock_guard<std::mutex> hold(freed_guard);
+    parts_freed = end;
+  }
+  parts_freed_moved.notify_all();
+}
+
+void put_codes(const unsigned char* data, std::size_t length) {
+  if (writing) {
+    unwritten.push_back({data, length});
+    unwritten_bytes += length;
+    return;
+  }
+  grow_buffer(held, held_size, held_length, held_length + length);
+  std::memcpy(held.get() + held_length, data, length);
+  held_length += length;
+}
+
+// The parts before `end` are written: their slots are free.
+void parts_written(std::size_t end) { free_slots(end); }
+
+// Writes the unwritten codes, which end with those of the parts before end.
+void write_unwritten(std::size_t end) {
+  if (writer_started) {
+    hand_to_writer(std::move(unwritten), end);
+  } else {
+    put_sn7_pieces(unwritten.data(), unwritten.size());
+    parts_written(end);
+  }
+  unwritten.clear();
+  unwritten_bytes = 0;
+  first_unwritten_part = end;
+}
+
+// Part i taken into the stream: its slot is free once its codes are
+// copied or written.
+void part_taken(std::size_t i) {
+  if (!writing) {
+    parts_written(i + 1);
+    first_unwritten_part = i + 1;
+  } else if (unwritten_bytes >= write_bytes || i + 1 - first_unwritten_part >= written_together) {
+    write_unwritten(i + 1);
   }
 }
 
-void wait_for_walkers() {
-  for (part& p : parts) {
-    if (p.thread.joinable()) p.thread.join();
+// Opens the sn7 file and writes the loop word and the codes held back, on
+// the writer thread if it can be started.
+void start_writing(const char* sn7_path) {
+  std::vector<sn7_piece> first = {{stream_loop_word(), sizeof(std::uint16_t)}, {held.get(), held_length}};
+  writer_started = start_writer(sn7_path, first, parts_written);
+  if (!writer_started) {
+    open_sn7(sn7_path);
+    put_sn7_pieces(first.data(), first.size());
   }
+  writing = true;
+}
+
+void finish_writing(const char* sn7_path, std::size_t end) {
+  if (!writing) start_writing(sn7_path);
+  write_unwritten(end);
+  stop_writer();
 }
 
 // Steps from `at` until a step of the part's walker starts there too;
 // returns that mark, or nullptr when the walk leaves the marked bytes, the
-// part, or the sound data first. The steps' codes go to the part's
-// meeting codes, their notes to the console.
-const step_mark* meet_walker(part& p, std::size_t& at, walker& w) {
-  auto mark = p.marks.cbegin();
+// part, or the sound data first. The steps' codes go to the slot's meeting
+// codes, their notes to the console.
+const step_mark* meet_walker(const part& p, slot& s, std::size_t& at, walker& w) {
+  auto mark = s.marks.cbegin();
   for (;;) {
-    mark = std::find_if(mark, p.marks.cend(), [at](const step_mark& m) { return m.at >= at; });
-    if (mark == p.marks.cend() || at >= p.limit || w.ended) return nullptr;
+    mark = std::find_if(mark, s.marks.cend(), [at](const step_mark& m) { return m.at >= at; });
+    if (mark == s.marks.cend() || at >= p.limit || w.ended) return nullptr;
     if (mark->at == at) return &*mark;
     at = walk_commands(at, at + 1, p.stop, w);
   }
 }
 
 // Takes the part into the stream, the walk of what comes before it having
-// reached `at`: its codes go to pieces (codes counts them), its notes to
-// the console. Returns where the walk goes on.
-std::size_t take_part(part& p, std::size_t at, bool& ended, std::vector<sn7_piece>& pieces,
-                      std::size_t& codes) {
-  if (p.thread.joinable()) p.thread.join();
+// reached `at`: its codes go out (codes counts them), its notes to the
+// console. Returns where the walk goes on.
+std::size_t take_part(const part& p, slot& s, std::size_t at, bool& ended, std::size_t& codes) {
   if (at >= p.limit) return at;
   walker w;
-  w.out = p.meeting_codes;
-  const step_mark* mark = meet_walker(p, at, w);
-  auto met = static_cast<std::size_t>(w.out - p.meeting_codes);
-  pieces.push_back({p.meeting_codes, met});
+  w.out = s.meeting_codes;
+  const step_mark* mark = meet_walker(p, s, at, w);
+  auto met = static_cast<std::size_t>(w.out - s.meeting_codes);
+  put_codes(s.meeting_codes, met);
   codes += met;
   // Past the mark, the walker's codes and notes, then the rest of the
-  // part's walk, if it stopped early; without a mark, the whole part.
-  unsigned char* from = p.codes.get();
+  // part's walk if it stopped early; without a mark, the whole part.
+  unsigned char* from = s.codes;
   if (mark != nullptr) {
     from += mark->codes;
-    print_notes(reinterpret_cast<const char*>(p.notes.get()) + mark->notes, p.notes_length - mark->notes);
-    at = p.end;
-    w.ended = p.ended;
-    w.out = p.codes.get() + p.codes_length;
+    print_notes(s.notes + mark->notes, s.notes_length - mark->notes);
+    at = s.end;
+    w.ended = s.ended;
+    w.out = s.codes + s.codes_length;
   } else {
     w.out = from;
   }
   if (!w.ended) at = walk_commands(at, p.limit, p.stop, w);
   auto taken = static_cast<std::size_t>(w.out - from);
-  pieces.push_back({from, taken});
+  put_codes(from, taken);
   codes += taken;
   ended = w.ended;
   return at;
+}
+
+// The loop point, where a part begins: met if the walk is there. A loop
+// word that cannot hold it ends the run, the walkers first.
+void reach_loop_point(std::size_t at, std::size_t codes) {
+  if (at != stream().loop_point) return;
+  std::size_t offset = sizeof(std::uint16_t) + codes;
+  if (offset > 0xFFFF) stop_walkers();
+  meet_loop_point(offset);
 }
 
 // The processors this program may run on.
@@ -195,30 +421,47 @@ unsigned threads_asked() {
 
 }  // namespace
 
-unsigned part_count(std::size_t stream_bytes) {
-  unsigned threads = threads_asked();
-  if (threads == 0) threads = std::min(processors(), most_parts);
-  std::size_t by_size = std::max<std::size_t>(1, stream_bytes / least_part_bytes);
-  return static_cast<unsigned>(std::min<std::size_t>(threads, by_size));
+unsigned walker_threads(std::size_t stream_bytes) {
+  unsigned count = threads_asked();
+  if (count == 0) count = std::min(processors(), most_threads);
+  return count < 2 || stream_bytes < least_parallel_bytes ? 0 : count;
 }
 
-std::size_t walk_in_parts(unsigned count, std::vector<sn7_piece>& pieces) {
-  lay_out_parts(count);
-  start_walkers(count > 1);
+std::size_t walk_in_parts(unsigned thread_count, const char* sn7_path) {
   const command_stream& s = stream();
+  lay_out_parts();
+  make_slots(thread_count);
+  writing = false;
+  writer_started = false;
+  held_length = 0;
+  unwritten.clear();
+  unwritten_bytes = 0;
+  first_unwritten_part = 0;
+  walkers_stopper stopper;
+  bool write_early = !sn7_may_be_input(sn7_path);
+  if (write_early && s.loop_point == no_loop) start_writing(sn7_path);
+  bool walkers = start_walkers(thread_count);
   std::size_t at = s.start;
   std::size_t codes = 0;
   bool ended = false;
-  for (part& p : parts) {
-    if (ended) break;
-    if (p.begin == s.loop_point && at == s.loop_point) {
-      // A loop point out of the loop word's reach ends the run: the
-      // walkers end first.
-      if (sizeof(std::uint16_t) + codes > 0xFFFF) wait_for_walkers();
-      meet_loop_point(sizeof(std::uint16_t) + codes);
+  std::size_t i = 0;
+  for (; i < parts.size() && !ended; ++i) {
+    const part& p = parts[i];
+    slot& place = slots[i % slots.size()];
+    if (p.begin == s.loop_point) {
+      reach_loop_point(at, codes);
+      if (write_early) start_writing(sn7_path);
     }
-    at = take_part(p, at, ended, pieces, codes);
+    if (walkers) {
+      wait_until_walked(place, i);
+    } else {
+      wait_for_slot(i);
+      walk_part(p, place);
+    }
+    at = take_part(p, place, at, ended, codes);
+    part_taken(i);
   }
-  wait_for_walkers();
+  stop_walkers();
+  finish_writing(sn7_path, i);
   return codes;
 }

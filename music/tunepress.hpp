@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 // Bytes kept at zero past the data read, so that a command whose operands
 // run past the end of the data reads them as 0.
@@ -42,24 +41,32 @@ using byte_buffer = std::unique_ptr<unsigned char[]>;
 // size at least doubles, so that growing step by step stays linear.
 void grow_buffer(byte_buffer& buffer, std::size_t& size, std::size_t kept, std::size_t needed);
 
-// A stretch of the sn7 stream; the stream is written as its pieces in order.
-struct sn7_piece {
-  const unsigned char* data;
-  std::size_t length;
-};
-
 // Input and output files (vgm_file.cpp). The VGM data stays readable until
 // the end of the run, followed by zero bytes: at least vgm_padding, and up to
 // the header's size when the data is shorter.
 const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length);
-void write_sn7(const char* path, const std::vector<sn7_piece>& pieces);
+// The sn7 file is written piece by piece as the stream is made: opening it
+// empties it. A failure to open or write it is told by close_sn7, so that
+// the console has all the walk's notes before the message.
+void open_sn7(const char* path);
+void put_sn7(const unsigned char* data, std::size_t length);
+// A stretch of the stream somewhere in memory; several are written in one go.
+struct sn7_piece {
+  const unsigned char* data;
+  std::size_t length;
+};
+void put_sn7_pieces(const sn7_piece* pieces, std::size_t count);
+void close_sn7();
+// Whether the path names the mapped input file, which must not be emptied
+// while it is read.
+bool sn7_may_be_input(const char* path);
 
 // gzip (.vgz) inflation (vgz_inflate.cpp).
 bool is_gzip(const unsigned char* data, std::size_t length);
 std::size_t inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length,
                         byte_buffer& plain, std::size_t& plain_size);
 
-// Translation (convert.cpp): the sn7 stream of the VGM data as pieces, which
-// stay valid until the end of the run; returns the stream's length.
-std::int32_t convert_vgm(const char* path, const unsigned char* input, std::int32_t length,
-                         std::vector<sn7_piece>& pieces);
+// Translation (convert.cpp): writes the sn7 stream of the VGM data to the
+// sn7 file; returns the stream's length.
+std::int32_t convert_vgm(const char* vgm_path, const char* sn7_path, const unsigned char* input,
+                         std::int32_t length);

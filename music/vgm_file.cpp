@@ -8,12 +8,15 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "tunepress.hpp"
 
@@ -21,6 +24,15 @@ namespace {
 
 // What the input was read into, when it was not mapped.
 byte_buffer input_buffer;
+
+// The input file, while its data is read in place from its mapping.
+struct {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  const unsigned char* data = nullptr;
+  std::size_t span = 0;
+} mapped_input;
 
 // The message for a mapped file that is cut short while it is read, made
 // before the mapping, since the signal handler may only write it out.
@@ -47,6 +59,8 @@ void watch_for_cut_short_input(const char* path) {
   sigaction(SIGBUS, &action, nullptr);
 }
 
+constexpr std::size_t populated_length_limit = 1 << 20;
+
 std::size_t round_up(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
 
 // Maps length bytes of a regular file read-only, followed by at least a page
@@ -54,15 +68,21 @@ std::size_t round_up(std::size_t value, std::size_t unit) { return (value + unit
 // anonymous pages come after it. So a short file reads as zeros up to the
 // header's size, and operands past the end read as 0. Returns nullptr when
 // the file cannot be mapped.
-const unsigned char* map_with_zeros_after(int file, std::size_t length) {
+std::size_t mapping_span(std::size_t length) {
   auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  std::size_t span = round_up(length, page) + round_up(vgm_header_size + vgm_padding, page);
+  return round_up(length, page) + round_up(vgm_header_size + vgm_padding, page);
+}
+
+const unsigned char* map_with_zeros_after(int file, std::size_t length) {
+  std::size_t span = mapping_span(length);
   // Zero pages for the whole span first; the file is then laid over its start.
   void* area = mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (area == MAP_FAILED) return nullptr;
   int flags = MAP_PRIVATE | MAP_FIXED;
 #ifdef MAP_POPULATE
-  flags |= MAP_POPULATE;  // the whole file is read: map all its pages at once
+  // The whole file is read: map all its pages at once. A long one is walked
+  // in parts by several threads, which bring in their pages side by side.
+  if (length < populated_length_limit) flags |= MAP_POPULATE;
 #endif
   if (mmap(area, length, PROT_READ, flags, file, 0) == MAP_FAILED) {
     munmap(area, span);
@@ -114,7 +134,14 @@ const unsigned char* take_file(const char* path, int file, std::size_t& length, 
     length = static_cast<std::size_t>(file_size);
     watch_for_cut_short_input(path);
     const unsigned char* mapped = length != 0 ? map_with_zeros_after(file, length) : nullptr;
-    if (mapped != nullptr) return mapped;
+    if (mapped != nullptr) {
+      mapped_input.known = true;
+      mapped_input.device = facts.st_dev;
+      mapped_input.inode = facts.st_ino;
+      mapped_input.data = mapped;
+      mapped_input.span = mapping_span(length);
+      return mapped;
+    }
     // A regular file comes in with one read, and its end is seen at once.
     first_size = length + vgm_header_size + vgm_padding;
   }
@@ -135,6 +162,10 @@ const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length) {
     byte_buffer plain;
     std::size_t plain_size = 0;
     length = inflate_vgz(path, data, length, plain, plain_size);
+    // The packed file is done with: its mapping goes, and the data read
+    // from now on is in memory.
+    if (mapped_input.known) munmap(const_cast<unsigned char*>(mapped_input.data), mapped_input.span);
+    mapped_input.known = false;
     input_buffer.swap(plain);
     size = plain_size;
     data = input_buffer.get();
@@ -151,6 +182,10 @@ const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length) {
 
 namespace {
 
+int sn7_file = -1;
+const char* sn7_path = nullptr;
+const char* sn7_failure = nullptr;  // the message of the first failure
+
 // Writes all length bytes at data; false on a short write or an error.
 bool write_all(int file, const unsigned char* data, std::size_t length) {
   while (length != 0) {
@@ -163,15 +198,54 @@ bool write_all(int file, const unsigned char* data, std::size_t length) {
   return true;
 }
 
+// Writes all the bytes of the pieces, in order; false on a short write or
+// an error.
+bool write_all_pieces(int file, std::vector<iovec>& pieces) {
+  std::size_t first = 0;
+  while (first < pieces.size()) {
+    int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+    ssize_t put = writev(file, &pieces[first], count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    auto left = static_cast<std::size_t>(put);
+    while (first < pieces.size() && left >= pieces[first].iov_len) left -= pieces[first++].iov_len;
+    if (first < pieces.size()) {
+      pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+      pieces[first].iov_len -= left;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-void write_sn7(const char* path, const std::vector<sn7_piece>& pieces) {
-  int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (file < 0) fail("Cannot open :%s\n", path);
-  bool written = true;
-  for (std::size_t i = 0; i < pieces.size() && written; ++i) {
-    written = write_all(file, pieces[i].data, pieces[i].length);
+void open_sn7(const char* path) {
+  sn7_path = path;
+  sn7_file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (sn7_file < 0) sn7_failure = "Cannot open :%s\n";
+}
+
+void put_sn7(const unsigned char* data, std::size_t length) {
+  if (sn7_failure == nullptr && !write_all(sn7_file, data, length)) sn7_failure = "Cannot write :%s\n";
+}
+
+void put_sn7_pieces(const sn7_piece* pieces, std::size_t count) {
+  if (sn7_failure != nullptr) return;
+  std::vector<iovec> vectors;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pieces[i].length != 0) vectors.push_back({const_cast<unsigned char*>(pieces[i].data), pieces[i].length});
   }
-  written = close(file) == 0 && written;
-  if (!written) fail("Cannot write :%s\n", path);
+  if (!write_all_pieces(sn7_file, vectors)) sn7_failure = "Cannot write :%s\n";
+}
+
+void close_sn7() {
+  if (sn7_file >= 0 && close(sn7_file) != 0 && sn7_failure == nullptr) sn7_failure = "Cannot write :%s\n";
+  sn7_file = -1;
+  if (sn7_failure != nullptr) fail(sn7_failure, sn7_path);
+}
+
+bool sn7_may_be_input(const char* path) {
+  struct stat facts;
+  return mapped_input.known && stat(path, &facts) == 0 && facts.st_dev == mapped_input.device &&
+         facts.st_ino == mapped_input.inode;
 }

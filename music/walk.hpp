@@ -48,11 +48,25 @@ std::size_t walk_commands(std::size_t at, std::size_t limit, std::size_t stop, w
 // fails when the loop word cannot hold that.
 void meet_loop_point(std::size_t offset);
 
-// Walks the stream from start to end as the given number of parts, all but
-// the first on threads of their own; adds the codes to pieces in order and
-// prints the notes. Returns the bytes of codes made.
-std::size_t walk_in_parts(unsigned parts, std::vector<sn7_piece>& pieces);
+// The stream's two bytes of loop word, 0 until the loop point is met.
+const unsigned char* stream_loop_word();
 
-// How many parts a stream of that many bytes is walked in: 1 for a short
-// one, else up to one per processor the program may run on.
-unsigned part_count(std::size_t stream_bytes);
+// Walks the stream from start to end in parts, on that many threads, and
+// writes the loop word and the codes to the sn7 file as the parts come in,
+// or once the loop point is passed when there is one; prints the notes.
+// Returns the bytes of codes made.
+std::size_t walk_in_parts(unsigned threads, const char* sn7_path);
+
+// Writing the sn7 file on a thread of its own (writer.cpp). start_writer
+// starts it: it opens the file and writes the first pieces, then each batch
+// handed over in turn, and calls written with the batch's tag after writing
+// it. False when no thread can be started. stop_writer returns once all
+// batches handed over are written.
+bool start_writer(const char* sn7_path, const std::vector<sn7_piece>& first,
+                  void (*written)(std::size_t tag));
+void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag);
+void stop_writer();
+
+// How many threads walk a stream of that many bytes: 0 when it is walked in
+// the calling thread alone.
+unsigned walker_threads(std::size_t stream_bytes);
