@@ -13,20 +13,23 @@ seconds() {  # wall seconds taken by the command given
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# in_turn RUNS DIR A B: runs the commands (or functions) A and B once each
-# untimed, so both find their input in the page cache, then A, B, A, B, ...
-# RUNS times each. Leaves the seconds of A in DIR/a, those of B in DIR/b and
-# the ratio of each pair in DIR/ratio, and sets the medians a_med, b_med and
-# r_med and the extremes r_min and r_max.
+# in_turn RUNS DIR A B [PREPARE]: runs the commands (or functions) A and B
+# once each untimed, so both find their input in the page cache, then A, B,
+# A, B, ... RUNS times each, running PREPARE untimed before each timed run
+# when it is given. Leaves the seconds of A in DIR/a, those of B in DIR/b
+# and the ratio of each pair in DIR/ratio, and sets the medians a_med, b_med
+# and r_med and the extremes r_min and r_max.
 in_turn() {
-  local runs=$1 dir=$2 a=$3 b=$4 i ta tb
+  local runs=$1 dir=$2 a=$3 b=$4 prepare=${5:-true} i ta tb
   "$a"
   "$b"
   : >"$dir/a"
   : >"$dir/b"
   : >"$dir/ratio"
   for ((i = 0; i < runs; i++)); do
+    "$prepare"
     ta=$(seconds "$a")
+    "$prepare"
     tb=$(seconds "$b")
     echo "$ta" >>"$dir/a"
     echo "$tb" >>"$dir/b"

@@ -99,12 +99,8 @@ constexpr std::size_t notes_size = part_bytes + note_room_limit;
 std::vector<part> parts;
 std::vector<slot> slots;
 byte_buffer slot_memory;  // all the slots' codes and notes
-std::size_t slot_memory_size = 0;
 
-// The walker threads: started as a tree, walker k starting walkers 2k + 1
-// and 2k + 2, so that starting them takes no one long; each tells when it
-// ends.
-unsigned walkers_wanted = 0;
+// The walker threads, each telling when it ends.
 std::mutex live_guard;
 std::condition_variable walker_ended;
 unsigned live_walkers = 0;
@@ -116,8 +112,11 @@ std::atomic<bool> stopping{false};
 std::mutex freed_guard;
 std::condition_variable parts_freed_moved;
 std::atomic<std::size_t> parts_freed{0};
-// Checks of a part's slot before the main thread sleeps until it is walked.
-constexpr unsigned walked_checks = 1000;
+// Parts come in about as fast as they are taken and written: a thread
+// waiting for one looks a while, letting others run, before it sleeps,
+// since waking a thread takes longer.
+constexpr unsigned quick_checks = 1000;
+constexpr unsigned yielding_checks = 2000;
 
 // The codes not yet written: copied and held back until the loop point is
 // passed, or, when the sn7 file is the input file, until the walk is over.
@@ -162,17 +161,16 @@ void walk_part(const part& p, slot& s) {
 // copied.
 void wait_for_slot(std::size_t i) {
   auto slot_free = [i] { return stopping || i < parts_freed + slots.size(); };
-  if (slot_free()) return;
+  for (unsigned check = 0; check < yielding_checks; ++check) {
+    if (slot_free()) return;
+    std::this_thread::yield();
+  }
   std::unique_lock<std::mutex> hold(freed_guard);
   parts_freed_moved.wait(hold, slot_free);
 }
 
-bool start_walker(unsigned k);
-
-// Walker k: starts its two walkers, then takes the parts in turn.
-void walk_parts(unsigned k) {
-  if (2 * k + 1 < walkers_wanted) start_walker(2 * k + 1);
-  if (2 * k + 2 < walkers_wanted) start_walker(2 * k + 2);
+// A walker: takes the parts in turn.
+void walk_parts() {
   for (;;) {
     std::size_t i = next_part++;
     if (i >= parts.size()) break;
@@ -194,13 +192,13 @@ void walk_parts(unsigned k) {
 }
 
 // A walker that cannot be started is done without.
-bool start_walker(unsigned k) {
+bool start_walker() {
   {
     std::lock_guard<std::mutex> hold(live_guard);
     ++live_walkers;
   }
   try {
-    std::thread(walk_parts, k).detach();
+    std::thread(walk_parts).detach();
     return true;
   } catch (const std::system_error&) {
     std::lock_guard<std::mutex> hold(live_guard);
@@ -230,7 +228,9 @@ void lay_out_parts() {
 
 void make_slots(unsigned thread_count) {
   slots = std::vector<slot>(std::min<std::size_t>(parts.size(), thread_count + written_together + spare_slots));
-  grow_buffer(slot_memory, slot_memory_size, 0, slots.size() * (codes_size + notes_size));
+  // Plain pages: waiting for the kernel to put together huge pages for it
+  // stalls walkers for milliseconds.
+  slot_memory.reset(new unsigned char[slots.size() * (codes_size + notes_size)]);
   unsigned char* memory = slot_memory.get();
   for (slot& s : slots) {
     s.codes = memory;
@@ -246,8 +246,9 @@ void make_slots(unsigned thread_count) {
 // Starts the walkers; false when not even the first can be started, and the
 // main thread walks the parts itself.
 bool start_walkers(unsigned thread_count) {
-  walkers_wanted = thread_count;
-  return start_walker(0);
+  bool any = false;
+  for (unsigned k = 0; k < thread_count; ++k) any = start_walker() || any;
+  return any;
 }
 
 // Ends the walkers, after the part each is walking.
@@ -272,12 +273,14 @@ struct walkers_stopper {
   }
 };
 
-// Parts come in about as fast as the main thread takes them: it looks a
-// while before it sleeps.
 void wait_until_walked(slot& s, std::size_t i) {
-  for (unsigned check = 0; check < walked_checks; ++check) {
+  for (unsigned check = 0; check < quick_checks; ++check) {
     if (s.walked_part == i) return;
     pause_a_moment();
+  }
+  for (unsigned check = 0; check < yielding_checks; ++check) {
+    if (s.walked_part == i) return;
+    std::this_thread::yield();
   }
   std::unique_lock<std::mutex> hold(s.guard);
   s.changed.wait(hold, [&s, i] { return s.walked_part == i; });
@@ -430,7 +433,6 @@ unsigned walker_threads(std::size_t stream_bytes) {
 std::size_t walk_in_parts(unsigned thread_count, const char* sn7_path) {
   const command_stream& s = stream();
   lay_out_parts();
-  make_slots(thread_count);
   writing = false;
   writer_started = false;
   held_length = 0;
@@ -438,8 +440,14 @@ std::size_t walk_in_parts(unsigned thread_count, const char* sn7_path) {
   unwritten_bytes = 0;
   first_unwritten_part = 0;
   walkers_stopper stopper;
+  // The loop word is known from the start when there is no loop point, or
+  // when it is on the first command; else once the walk reaches it. The
+  // writer starts first: emptying an earlier sn7 file may take a while.
   bool write_early = !sn7_may_be_input(sn7_path);
-  if (write_early && s.loop_point == no_loop) start_writing(sn7_path);
+  bool loop_passed = s.loop_point == no_loop || s.loop_point == s.start;
+  if (s.loop_point == s.start) reach_loop_point(s.start, 0);
+  if (write_early && loop_passed) start_writing(sn7_path);
+  make_slots(thread_count);
   bool walkers = start_walkers(thread_count);
   std::size_t at = s.start;
   std::size_t codes = 0;
@@ -448,8 +456,9 @@ std::size_t walk_in_parts(unsigned thread_count, const char* sn7_path) {
   for (; i < parts.size() && !ended; ++i) {
     const part& p = parts[i];
     slot& place = slots[i % slots.size()];
-    if (p.begin == s.loop_point) {
+    if (!loop_passed && p.begin == s.loop_point) {
       reach_loop_point(at, codes);
+      loop_passed = true;
       if (write_early) start_writing(sn7_path);
     }
     if (walkers) {
