@@ -121,8 +121,8 @@ constexpr unsigned yielding_checks = 2000;
 // The codes not yet written: copied and held back until the loop point is
 // passed, or, when the sn7 file is the input file, until the walk is over.
 // After that, the codes of up to written_together parts are written in one
-// go, from their slots, once there are write_bytes of them: by the writer
-// thread, when there is one.
+// go, from their slots, once there are write_bytes of them or the writer
+// has nothing else to do: by the writer thread, when there is one.
 constexpr std::size_t write_bytes = 1 << 20;
 bool writing = false;
 bool writer_started = false;
@@ -328,7 +328,8 @@ void part_taken(std::size_t i) {
   if (!writing) {
     parts_written(i + 1);
     first_unwritten_part = i + 1;
-  } else if (unwritten_bytes >= write_bytes || i + 1 - first_unwritten_part >= written_together) {
+  } else if (unwritten_bytes >= write_bytes || i + 1 - first_unwritten_part >= written_together ||
+             (writer_started && writer_idle())) {
     write_unwritten(i + 1);
   }
 }
@@ -470,7 +471,11 @@ std::size_t walk_in_parts(unsigned thread_count, const char* sn7_path) {
     at = take_part(p, place, at, ended, codes);
     part_taken(i);
   }
+  // The last codes go to the writer, which writes them while the walkers
+  // end and the VGM data goes.
+  if (writing) write_unwritten(i);
   stop_walkers();
+  let_go_of_input();
   finish_writing(sn7_path, i);
   return codes;
 }

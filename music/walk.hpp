@@ -65,6 +65,8 @@ std::size_t walk_in_parts(unsigned threads, const char* sn7_path);
 bool start_writer(const char* sn7_path, const std::vector<sn7_piece>& first,
                   void (*written)(std::size_t tag));
 void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag);
+// Whether the writer has written all it was handed.
+bool writer_idle();
 void stop_writer();
 
 // How many threads walk a stream of that many bytes: 0 when it is walked in

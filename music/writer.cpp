@@ -1,6 +1,7 @@
 // Writing the sn7 file on a thread of its own while the walk goes on: the
 // file is opened (and so emptied) there, and each batch of pieces handed
 // over is written in turn, in the order handed over.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -21,13 +22,21 @@ std::thread writer;
 std::mutex guard;
 std::condition_variable handed_over;
 std::deque<batch> batches;
-bool last_handed_over = false;
+std::atomic<bool> last_handed_over{false};
+std::atomic<std::size_t> batches_unwritten{0};
 void (*batch_written)(std::size_t tag) = nullptr;
+
+// Batches come about as fast as they are written: the writer looks a while,
+// letting others run, before it sleeps, since waking it takes longer.
+constexpr unsigned yielding_checks = 2000;
 
 void write_batches(const char* sn7_path, std::vector<sn7_piece> first) {
   open_sn7(sn7_path);
   put_sn7_pieces(first.data(), first.size());
   for (;;) {
+    for (unsigned check = 0; check < yielding_checks && batches_unwritten == 0 && !last_handed_over; ++check) {
+      std::this_thread::yield();
+    }
     batch next;
     {
       std::unique_lock<std::mutex> hold(guard);
@@ -38,6 +47,7 @@ void write_batches(const char* sn7_path, std::vector<sn7_piece> first) {
     }
     put_sn7_pieces(next.pieces.data(), next.pieces.size());
     batch_written(next.tag);
+    --batches_unwritten;
   }
 }
 
@@ -47,6 +57,7 @@ bool start_writer(const char* sn7_path, const std::vector<sn7_piece>& first,
                   void (*written)(std::size_t tag)) {
   batch_written = written;
   last_handed_over = false;
+  batches_unwritten = 0;
   try {
     writer = std::thread(write_batches, sn7_path, first);
   } catch (const std::system_error&) {
@@ -55,10 +66,13 @@ bool start_writer(const char* sn7_path, const std::vector<sn7_piece>& first,
   return true;
 }
 
+bool writer_idle() { return batches_unwritten == 0; }
+
 void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag) {
   {
     std::lock_guard<std::mutex> hold(guard);
     batches.push_back({std::move(pieces), tag});
+    ++batches_unwritten;
   }
   handed_over.notify_one();
 }
