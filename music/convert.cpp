@@ -40,7 +40,6 @@ bool loop_wanted = false;
 unsigned char loop_word[2] = {0, 0};
 bool loop_met = false;
 const char* vgm_path = nullptr;
-const unsigned char end_code[1] = {0x60};
 
 std::uint32_t le16_at(const unsigned char* data) { return data[0] | data[1] << 8; }
 
@@ -281,8 +280,8 @@ namespace {
 
 // Walks the whole stream in this thread, to the loop point, meeting it if a
 // command starts there, then on from there, so that no run takes in the
-// loop point's command; then writes the loop word and the codes. Returns the
-// bytes of codes.
+// loop point's command; then writes the loop word, the codes and the end
+// code. Returns the bytes of codes.
 std::size_t walk_whole(const char* sn7_path) {
   byte_buffer codes;
   std::size_t size = 0;
@@ -294,9 +293,10 @@ std::size_t walk_whole(const char* sn7_path) {
   if (!w.ended && at == loop_point) meet_loop_point(sizeof loop_word + static_cast<std::size_t>(w.out - codes.get()));
   if (!w.ended) walk_commands(at, the_stream.end, no_loop, w);
   auto length = static_cast<std::size_t>(w.out - codes.get());
+  const sn7_piece pieces[] = {{loop_word, sizeof loop_word}, {codes.get(), length}, {end_code, sizeof end_code}};
   open_sn7(sn7_path);
-  put_sn7(loop_word, sizeof loop_word);
-  put_sn7(codes.get(), length);
+  put_sn7_pieces(pieces, 3);
+  close_sn7();
   return length;
 }
 
@@ -322,8 +322,7 @@ std::int32_t convert_vgm(const char* path, const char* sn7_path, const unsigned 
   loop_met = false;
   unsigned threads = walker_threads(the_stream.end - the_stream.start);
   std::size_t codes = threads == 0 ? walk_whole(sn7_path) : walk_in_parts(threads, sn7_path);
-  put_sn7(end_code, sizeof end_code);
   if (loop_wanted && !loop_met) print_text("warning, the loop point was not met.\n");
-  close_sn7();
+  report_sn7();
   return static_cast<std::int32_t>(sizeof loop_word + codes + sizeof end_code);
 }

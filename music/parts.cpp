@@ -309,12 +309,14 @@ void put_codes(const unsigned char* data, std::size_t length) {
 // The parts before `end` are written: their slots are free.
 void parts_written(std::size_t end) { free_slots(end); }
 
-// Writes the unwritten codes, which end with those of the parts before end.
-void write_unwritten(std::size_t end) {
+// Writes the unwritten codes, which end with those of the parts before
+// end; the last time, the file is closed after them.
+void write_unwritten(std::size_t end, bool last = false) {
   if (writer_started) {
-    hand_to_writer(std::move(unwritten), end);
+    hand_to_writer(std::move(unwritten), end, last);
   } else {
     put_sn7_pieces(unwritten.data(), unwritten.size());
+    if (last) close_sn7();
     parts_written(end);
   }
   unwritten.clear();
@@ -346,10 +348,18 @@ void start_writing(const char* sn7_path) {
   writing = true;
 }
 
+// The last codes and the end code, written where the codes held back are
+// written now (no writer would start soon enough to be of use), else by
+// the writer while the walkers end and the VGM data goes.
 void finish_writing(const char* sn7_path, std::size_t end) {
-  if (!writing) start_writing(sn7_path);
-  write_unwritten(end);
-  stop_writer();
+  if (!writing) {
+    open_sn7(sn7_path);
+    const sn7_piece first[] = {{stream_loop_word(), sizeof(std::uint16_t)}, {held.get(), held_length}};
+    put_sn7_pieces(first, 2);
+    writing = true;
+  }
+  unwritten.push_back({end_code, sizeof end_code});
+  write_unwritten(end, true);
 }
 
 // Steps from `at` until a step of the part's walker starts there too;
@@ -471,11 +481,13 @@ std::size_t walk_in_parts(unsigned thread_count, const char* sn7_path) {
     at = take_part(p, place, at, ended, codes);
     part_taken(i);
   }
-  // The last codes go to the writer, which writes them while the walkers
-  // end and the VGM data goes.
-  if (writing) write_unwritten(i);
+  // The sn7 file may be the input: no walker may be reading it once it is
+  // emptied. Else the writer finishes while the walkers end and the VGM
+  // data goes.
+  if (!writing) stop_walkers();
+  finish_writing(sn7_path, i);
   stop_walkers();
   let_go_of_input();
-  finish_writing(sn7_path, i);
+  stop_writer();
   return codes;
 }

@@ -49,10 +49,11 @@ const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length);
 // the run ends.
 void let_go_of_input();
 // The sn7 file is written piece by piece as the stream is made: opening it
-// empties it. A failure to open or write it is told by close_sn7, so that
-// the console has all the walk's notes before the message.
+// empties it. A failure to open, write or close it is kept, and told by
+// report_sn7 once the walk's notes are all on the console. open_sn7,
+// put_sn7_pieces and close_sn7 may be called from another thread than the
+// main one, one at a time.
 void open_sn7(const char* path);
-void put_sn7(const unsigned char* data, std::size_t length);
 // A stretch of the stream somewhere in memory; several are written in one go.
 struct sn7_piece {
   const unsigned char* data;
@@ -60,6 +61,7 @@ struct sn7_piece {
 };
 void put_sn7_pieces(const sn7_piece* pieces, std::size_t count);
 void close_sn7();
+void report_sn7();
 // Whether the path names the mapped input file, which must not be emptied
 // while it is read.
 bool sn7_may_be_input(const char* path);

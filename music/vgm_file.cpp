@@ -186,18 +186,6 @@ int sn7_file = -1;
 const char* sn7_path = nullptr;
 const char* sn7_failure = nullptr;  // the message of the first failure
 
-// Writes all length bytes at data; false on a short write or an error.
-bool write_all(int file, const unsigned char* data, std::size_t length) {
-  while (length != 0) {
-    ssize_t put = write(file, data, length);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    length -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // Writes all the bytes of the pieces, in order; false on a short write or
 // an error.
 bool write_all_pieces(int file, std::vector<iovec>& pieces) {
@@ -231,10 +219,6 @@ void open_sn7(const char* path) {
   if (sn7_file < 0) sn7_failure = "Cannot open :%s\n";
 }
 
-void put_sn7(const unsigned char* data, std::size_t length) {
-  if (sn7_failure == nullptr && !write_all(sn7_file, data, length)) sn7_failure = "Cannot write :%s\n";
-}
-
 void put_sn7_pieces(const sn7_piece* pieces, std::size_t count) {
   if (sn7_failure != nullptr) return;
   std::vector<iovec> vectors;
@@ -247,6 +231,9 @@ void put_sn7_pieces(const sn7_piece* pieces, std::size_t count) {
 void close_sn7() {
   if (sn7_file >= 0 && close(sn7_file) != 0 && sn7_failure == nullptr) sn7_failure = "Cannot write :%s\n";
   sn7_file = -1;
+}
+
+void report_sn7() {
   if (sn7_failure != nullptr) fail(sn7_failure, sn7_path);
 }
 

@@ -11,6 +11,9 @@
 // No loop point, or no command a run must not take in.
 constexpr std::size_t no_loop = SIZE_MAX;
 
+// The sn7 stream's last code.
+inline constexpr unsigned char end_code[1] = {0x60};
+
 // A run of PSG writes stores eight codes at a time, some of them past the
 // run's end; they are overwritten by the next codes or lie past the codes.
 constexpr std::size_t psg_store_slack = 8;
@@ -53,18 +56,18 @@ const unsigned char* stream_loop_word();
 
 // Walks the stream from start to end in parts, on that many threads, and
 // writes the loop word and the codes to the sn7 file as the parts come in,
-// or once the loop point is passed when there is one; prints the notes.
-// Returns the bytes of codes made.
+// or once the loop point is passed when there is one, then the end code,
+// and closes the file; prints the notes. Returns the bytes of codes made.
 std::size_t walk_in_parts(unsigned threads, const char* sn7_path);
 
 // Writing the sn7 file on a thread of its own (writer.cpp). start_writer
 // starts it: it opens the file and writes the first pieces, then each batch
 // handed over in turn, and calls written with the batch's tag after writing
-// it. False when no thread can be started. stop_writer returns once all
-// batches handed over are written.
+// it; it closes the file after the last batch. False when no thread can be
+// started. stop_writer returns once all batches handed over are written.
 bool start_writer(const char* sn7_path, const std::vector<sn7_piece>& first,
                   void (*written)(std::size_t tag));
-void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag);
+void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag, bool last);
 // Whether the writer has written all it was handed.
 bool writer_idle();
 void stop_writer();

@@ -16,6 +16,7 @@ namespace {
 struct batch {
   std::vector<sn7_piece> pieces;
   std::size_t tag = 0;
+  bool last = false;
 };
 
 std::thread writer;
@@ -46,6 +47,7 @@ void write_batches(const char* sn7_path, std::vector<sn7_piece> first) {
       batches.pop_front();
     }
     put_sn7_pieces(next.pieces.data(), next.pieces.size());
+    if (next.last) close_sn7();
     batch_written(next.tag);
     --batches_unwritten;
   }
@@ -68,10 +70,10 @@ bool start_writer(const char* sn7_path, const std::vector<sn7_piece>& first,
 
 bool writer_idle() { return batches_unwritten == 0; }
 
-void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag) {
+void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag, bool last) {
   {
     std::lock_guard<std::mutex> hold(guard);
-    batches.push_back({std::move(pieces), tag});
+    batches.push_back({std::move(pieces), tag, last});
     ++batches_unwritten;
   }
   handed_over.notify_one();

@@ -6,7 +6,10 @@
 // never fall into step with the real walk.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -131,6 +134,86 @@ TEST(Parts, WalkersThatNeverFallIntoStep) {
     commands += stretch.make();
     commands += mixedCommands(random, kTuneBytes / 4);
     expectSameWithAnyThreads(stretch.name, tunes::vgm(commands, 7));
+  }
+}
+
+// Where the sn7 stream goes, set up in a fresh folder holding in.vgm; the
+// path given to tunepress. Run with one thread and with eight, everything
+// the user sees must be alike: the status, the console, the file left.
+struct OutputCase {
+  const char* name;
+  long loopAt;
+  std::function<std::string(const runner::TempDir&)> place;
+  const char* left;  // the file to read back afterwards, in the folder
+};
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string left;
+};
+
+Outcome runInPlace(const OutputCase& c, const std::string& file, int threads) {
+  runner::TempDir dir;
+  runner::writeFile(dir.file("in.vgm"), file);
+  std::string output = c.place(dir);
+  setenv("TUNEPRESS_THREADS", std::to_string(threads).c_str(), 1);
+  runner::Result r = runner::run(tunes::tunepress(), {dir.file("in.vgm"), output});
+  unsetenv("TUNEPRESS_THREADS");
+  Outcome o;
+  o.status = r.status;
+  // Paths differ from folder to folder.
+  o.out = r.out;
+  for (size_t at; (at = o.out.find(dir.path().string())) != std::string::npos;) o.out.replace(at, dir.path().string().size(), "DIR");
+  std::string left = dir.file(c.left);
+  if (runner::exists(left)) o.left = runner::readFile(left);
+  return o;
+}
+
+TEST(Parts, OutputFilesAsInOneWalk) {
+  std::mt19937 random(7);
+  const std::string commands = mixedCommands(random, kTuneBytes / 2);
+  auto earlier = [](const runner::TempDir& dir, const std::string& name) {
+    runner::writeFile(dir.file(name), "earlier stream");
+    return dir.file(name);
+  };
+  const std::vector<OutputCase> cases = {
+      {"existing output replaced", 0, [&](const runner::TempDir& d) { return earlier(d, "out.sn7"); }, "out.sn7"},
+      {"loop point in the middle", 300000, [&](const runner::TempDir& d) { return earlier(d, "out.sn7"); }, "out.sn7"},
+      {"loop word overflows, output kept", kTuneBytes / 4, [&](const runner::TempDir& d) { return earlier(d, "out.sn7"); },
+       "out.sn7"},
+      {"output is the input", 0, [](const runner::TempDir& d) { return d.file("in.vgm"); }, "in.vgm"},
+      {"output is a hard link to the input", 0,
+       [](const runner::TempDir& d) {
+         std::filesystem::create_hard_link(d.file("in.vgm"), d.file("link.sn7"));
+         return d.file("link.sn7");
+       },
+       "in.vgm"},
+      {"output is a symbolic link to the input", 0,
+       [](const runner::TempDir& d) {
+         std::filesystem::create_symlink(d.file("in.vgm"), d.file("link.sn7"));
+         return d.file("link.sn7");
+       },
+       "in.vgm"},
+      {"output folder missing", 0, [](const runner::TempDir& d) { return d.file("missing/out.sn7"); }, "missing/out.sn7"},
+      {"output on a full device", 0, [](const runner::TempDir&) { return std::string("/dev/full"); }, "none"},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = tunes::vgm(commands, c.loopAt);
+    Outcome one = runInPlace(c, file, 1);
+    Outcome many = runInPlace(c, file, 8);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_TRUE(many.out == one.out) << "the consoles differ";
+    EXPECT_TRUE(many.left == one.left) << "the files left differ";
+    if (std::string(c.name) == "loop word overflows, output kept") {
+      EXPECT_EQ(one.status, 1);
+      EXPECT_EQ(many.left, "earlier stream");
+    }
+    if (std::string(c.name).rfind("output is", 0) == 0) {
+      EXPECT_EQ(one.status, 0);
+      EXPECT_NE(many.left, file) << "converted in place";
+    }
   }
 }
 
