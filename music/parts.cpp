@@ -482,12 +482,10 @@ std::size_t walk_in_parts(unsigned thread_count, const char* sn7_path) {
     part_taken(i);
   }
   // The sn7 file may be the input: no walker may be reading it once it is
-  // emptied. Else the writer finishes while the walkers end and the VGM
-  // data goes.
+  // emptied. Else the writer finishes while the walkers end.
   if (!writing) stop_walkers();
   finish_writing(sn7_path, i);
   stop_walkers();
-  let_go_of_input();
   stop_writer();
   return codes;
 }

@@ -45,9 +45,6 @@ void grow_buffer(byte_buffer& buffer, std::size_t& size, std::size_t kept, std::
 // the end of the run, followed by zero bytes: at least vgm_padding, and up to
 // the header's size when the data is shorter.
 const unsigned char* read_vgm(const char* path, std::int32_t& vgm_length);
-// The walk is done with the VGM data: its memory goes now rather than when
-// the run ends.
-void let_go_of_input();
 // The sn7 file is written piece by piece as the stream is made: opening it
 // empties it. A failure to open, write or close it is kept, and told by
 // report_sn7 once the walk's notes are all on the console. open_sn7,

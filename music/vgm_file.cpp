@@ -207,12 +207,6 @@ bool write_all_pieces(int file, std::vector<iovec>& pieces) {
 
 }  // namespace
 
-void let_go_of_input() {
-  if (mapped_input.known) munmap(const_cast<unsigned char*>(mapped_input.data), mapped_input.span);
-  mapped_input.known = false;
-  input_buffer.reset();
-}
-
 void open_sn7(const char* path) {
   sn7_path = path;
   sn7_file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);

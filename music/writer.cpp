@@ -19,11 +19,13 @@ struct batch {
   bool last = false;
 };
 
-std::thread writer;
+bool writer_started = false;
 std::mutex guard;
 std::condition_variable handed_over;
+std::condition_variable writer_ended;
 std::deque<batch> batches;
 std::atomic<bool> last_handed_over{false};
+std::atomic<bool> writer_running{false};  // set under guard
 std::atomic<std::size_t> batches_unwritten{0};
 void (*batch_written)(std::size_t tag) = nullptr;
 
@@ -31,9 +33,8 @@ void (*batch_written)(std::size_t tag) = nullptr;
 // letting others run, before it sleeps, since waking it takes longer.
 constexpr unsigned yielding_checks = 2000;
 
-void write_batches(const char* sn7_path, std::vector<sn7_piece> first) {
-  open_sn7(sn7_path);
-  put_sn7_pieces(first.data(), first.size());
+// Writes the batches until the last one, or until told there are no more.
+void write_all_batches() {
   for (;;) {
     for (unsigned check = 0; check < yielding_checks && batches_unwritten == 0 && !last_handed_over; ++check) {
       std::this_thread::yield();
@@ -50,7 +51,19 @@ void write_batches(const char* sn7_path, std::vector<sn7_piece> first) {
     if (next.last) close_sn7();
     batch_written(next.tag);
     --batches_unwritten;
+    if (next.last) return;
   }
+}
+
+void write_batches(const char* sn7_path, std::vector<sn7_piece> first) {
+  open_sn7(sn7_path);
+  put_sn7_pieces(first.data(), first.size());
+  write_all_batches();
+  // Told under the lock: once it is let go, this thread touches nothing of
+  // the program's any more.
+  std::lock_guard<std::mutex> hold(guard);
+  writer_running = false;
+  writer_ended.notify_all();
 }
 
 }  // namespace
@@ -60,11 +73,14 @@ bool start_writer(const char* sn7_path, const std::vector<sn7_piece>& first,
   batch_written = written;
   last_handed_over = false;
   batches_unwritten = 0;
+  writer_running = true;
   try {
-    writer = std::thread(write_batches, sn7_path, first);
+    std::thread(write_batches, sn7_path, first).detach();
   } catch (const std::system_error&) {
+    writer_running = false;
     return false;
   }
+  writer_started = true;
   return true;
 }
 
@@ -80,11 +96,14 @@ void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag, bool last) {
 }
 
 void stop_writer() {
-  if (!writer.joinable()) return;
+  if (!writer_started) return;
+  writer_started = false;
   {
     std::lock_guard<std::mutex> hold(guard);
     last_handed_over = true;
   }
   handed_over.notify_one();
-  writer.join();
+  for (unsigned check = 0; check < yielding_checks && writer_running; ++check) std::this_thread::yield();
+  std::unique_lock<std::mutex> hold(guard);
+  writer_ended.wait(hold, [] { return !writer_running; });
 }
