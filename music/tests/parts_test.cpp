@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "runner.hpp"
 #include "tune_files.hpp"
@@ -213,6 +214,41 @@ TEST(Parts, OutputFilesAsInOneWalk) {
     if (std::string(c.name).rfind("output is", 0) == 0) {
       EXPECT_EQ(one.status, 0);
       EXPECT_NE(many.left, file) << "converted in place";
+    }
+  }
+}
+
+// Someone else cuts the VGM file short while it is being walked: the run
+// converts the whole file (done before the cut) or the short one (started
+// after it), or fails reading with "Cannot read"; it never crashes nor
+// reports success for a stream of neither.
+TEST(Parts, InputCutShortDuringTheWalk) {
+  std::mt19937 random(31);
+  const std::string file = tunes::vgm(mixedCommands(random, kTuneBytes * 2));
+  const tunes::Conversion whole = convertWithThreads(file, 1);
+  const tunes::Conversion cut = convertWithThreads(file.substr(0, 1000), 1);
+  ASSERT_EQ(whole.status, 0);
+  ASSERT_EQ(cut.status, 0);
+  for (int delay_us : {0, 500, 2000, 5000, 10000}) {
+    SCOPED_TRACE(delay_us);
+    runner::TempDir dir;
+    runner::writeFile(dir.file("in.vgm"), file);
+    std::thread cutter([&] {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+      std::filesystem::resize_file(dir.file("in.vgm"), 1000);
+    });
+    setenv("TUNEPRESS_THREADS", "8", 1);
+    runner::Result r = runner::run(tunes::tunepress(), {dir.file("in.vgm"), dir.file("out.sn7")});
+    unsetenv("TUNEPRESS_THREADS");
+    cutter.join();
+    const std::string message = "Cannot read :" + dir.file("in.vgm") + "\n";
+    if (r.status == 0) {
+      std::string sn7 = runner::readFile(dir.file("out.sn7"));
+      EXPECT_TRUE(sn7 == whole.sn7 || sn7 == cut.sn7);
+    } else {
+      EXPECT_EQ(r.status, 1);
+      ASSERT_GE(r.out.size(), message.size());
+      EXPECT_EQ(r.out.substr(r.out.size() - message.size()), message);
     }
   }
 }
