@@ -63,6 +63,7 @@ struct walkers_stopper {
 };
 
 void put_codes(const unsigned char* data, std::size_t length) {
+  if (length == 0) return;
   if (writing) {
     unwritten.push_back({data, length});
     unwritten_bytes += length;

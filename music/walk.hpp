@@ -1,5 +1,5 @@
 // The walk over a VGM command stream (convert.cpp), as the translation and
-// the walkers of a long stream's parts (parts.cpp) take it.
+// the walkers of a long stream's parts (parts.cpp, walkers.cpp) take it.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +32,10 @@ struct walker {
 
 // The command stream being translated, set before any walk and then only read.
 struct command_stream {
-  std::size_t start = 0;          // offset of the first command
-  std::size_t end = 0;            // length of the VGM data
+  std::size_t start = 0;  // offset of the first command
+  // Where the walk ends: the end of the VGM data, or one byte past it for
+  // an empty stream, whose one command is the zero byte after the data.
+  std::size_t end = 0;
   std::size_t loop_point = no_loop;
 };
 

@@ -78,7 +78,7 @@ void expectSameWithAnyThreads(const std::string& name, const std::string& file) 
   tunes::Conversion one = convertWithThreads(file, 1);
   for (int threads : {2, 3, 5, 8, 16}) {
     tunes::Conversion many = convertWithThreads(file, threads);
-    ASSERT_EQ(many.status, one.status) << threads << " threads";
+    ASSERT_EQ(many.status, one.status) << threads << " threads\n" << many.err;
     ASSERT_TRUE(many.sn7 == one.sn7) << threads << " threads: the sn7 streams differ";
     ASSERT_TRUE(many.out == one.out) << threads << " threads: the consoles differ";
   }
@@ -204,7 +204,7 @@ TEST(Parts, OutputFilesAsInOneWalk) {
     std::string file = tunes::vgm(commands, c.loopAt);
     Outcome one = runInPlace(c, file, 1);
     Outcome many = runInPlace(c, file, 8);
-    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(many.status, one.status) << many.out.substr(many.out.size() - std::min<size_t>(many.out.size(), 200));
     EXPECT_TRUE(many.out == one.out) << "the consoles differ";
     EXPECT_TRUE(many.left == one.left) << "the files left differ";
     if (std::string(c.name) == "loop word overflows, output kept") {
