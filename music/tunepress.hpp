@@ -33,6 +33,10 @@ void print_summary(std::int32_t vgm_length, std::int32_t sn7_length);
 [[noreturn]] void finish(int status);
 // Prints the message with the path and ends the process with status 1.
 [[noreturn]] void fail(const char* format, const char* path);
+// From a signal handler: waits until the main thread is not printing and
+// keeps it from printing again, so that what the handler writes with
+// write(2) comes last.
+void silence_console();
 
 // Byte buffers (byte_buffer.cpp): left uninitialised, so that only the
 // pages the data reaches are ever touched.

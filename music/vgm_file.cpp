@@ -40,11 +40,13 @@ char lost_input_message[4096];
 std::size_t lost_input_length = 0;
 
 // A mapped file cut short by someone else during the run makes the pages
-// past its new end fault with SIGBUS. That is a read error: its message
-// goes out with write(2), the only safe way from a signal handler, and the
-// output file has not been touched yet (it is written after the walk).
-// Messages still in the console buffers are lost.
+// past its new end fault with SIGBUS, in whichever thread reads them. That
+// is a read error: its message goes out with write(2), the only safe way
+// from a signal handler, after all that the main thread printed. Messages
+// still in the console buffers are lost. The output file is untouched,
+// unless a long tune was being written as it was walked.
 void on_input_cut_short(int) {
+  silence_console();
   ssize_t written = write(STDOUT_FILENO, lost_input_message, lost_input_length);
   (void)written;
   _exit(1);
