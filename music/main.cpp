@@ -18,7 +18,9 @@ const char usage_text[] =
     "other chips are skipped. Progress notes and the summary go to standard\n"
     "output; the exit status is 0 on success and 1 on any failure.\n"
     "  -h, --help     show this help and exit\n"
-    "  --version      show the version and exit\n";
+    "  --version      show the version and exit\n"
+    "A long tune is walked on as many threads as there are processors;\n"
+    "TUNEPRESS_THREADS=N (1 to 64) sets their number.\n";
 
 // A lone --help, -h or --version answers and ends the run.
 void answer_option(const char* argument) {
