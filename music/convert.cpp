@@ -290,10 +290,13 @@ std::size_t walk_whole(const char* sn7_path) {
   w.out = codes.get();
   std::size_t loop_point = the_stream.loop_point;
   std::size_t at = walk_commands(the_stream.start, std::min(loop_point, the_stream.end), loop_point, w);
-  if (!w.ended && at == loop_point) meet_loop_point(sizeof loop_word + static_cast<std::size_t>(w.out - codes.get()));
+  if (!w.ended && at == loop_point) {
+    meet_loop_point(sizeof loop_word + static_cast<std::size_t>(w.out - codes.get()));
+  }
   if (!w.ended) walk_commands(at, the_stream.end, no_loop, w);
   auto length = static_cast<std::size_t>(w.out - codes.get());
-  const sn7_piece pieces[] = {{loop_word, sizeof loop_word}, {codes.get(), length}, {end_code, sizeof end_code}};
+  const sn7_piece pieces[] = {
+      {loop_word, sizeof loop_word}, {codes.get(), length}, {end_code, sizeof end_code}};
   open_sn7(sn7_path);
   put_sn7_pieces(pieces, 3);
   close_sn7();

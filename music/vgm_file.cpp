@@ -219,7 +219,8 @@ void put_sn7_pieces(const sn7_piece* pieces, std::size_t count) {
   if (sn7_failure != nullptr) return;
   std::vector<iovec> vectors;
   for (std::size_t i = 0; i < count; ++i) {
-    if (pieces[i].length != 0) vectors.push_back({const_cast<unsigned char*>(pieces[i].data), pieces[i].length});
+    if (pieces[i].length == 0) continue;
+    vectors.push_back({const_cast<unsigned char*>(pieces[i].data), pieces[i].length});
   }
   if (!write_all_pieces(sn7_file, vectors)) sn7_failure = "Cannot write :%s\n";
 }

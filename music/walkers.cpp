@@ -61,7 +61,8 @@ void walk_part(const part& p, slot& s) {
   s.marks.clear();
   std::size_t at = p.begin;
   while (at < p.limit && at < p.begin + mark_reach && !w.ended) {
-    s.marks.push_back({at, static_cast<std::size_t>(w.out - s.codes), static_cast<std::size_t>(w.notes - s.notes)});
+    s.marks.push_back({at, static_cast<std::size_t>(w.out - s.codes),
+                       static_cast<std::size_t>(w.notes - s.notes)});
     std::size_t next = walk_commands(at, at + 1, p.stop, w);
     if (next == at) break;  // no room for notes
     at = next;

@@ -36,7 +36,8 @@ constexpr unsigned yielding_checks = 2000;
 // Writes the batches until the last one, or until told there are no more.
 void write_all_batches() {
   for (;;) {
-    for (unsigned check = 0; check < yielding_checks && batches_unwritten == 0 && !last_handed_over; ++check) {
+    for (unsigned check = 0; check < yielding_checks; ++check) {
+      if (batches_unwritten != 0 || last_handed_over) break;
       std::this_thread::yield();
     }
     batch next;

@@ -165,7 +165,8 @@ Outcome runInPlace(const OutputCase& c, const std::string& file, int threads) {
   o.status = r.status;
   // Paths differ from folder to folder.
   o.out = r.out;
-  for (size_t at; (at = o.out.find(dir.path().string())) != std::string::npos;) o.out.replace(at, dir.path().string().size(), "DIR");
+  const std::string folder = dir.path().string();
+  for (size_t at; (at = o.out.find(folder)) != std::string::npos;) o.out.replace(at, folder.size(), "DIR");
   std::string left = dir.file(c.left);
   if (runner::exists(left)) o.left = runner::readFile(left);
   return o;
@@ -174,15 +175,14 @@ Outcome runInPlace(const OutputCase& c, const std::string& file, int threads) {
 TEST(Parts, OutputFilesAsInOneWalk) {
   std::mt19937 random(7);
   const std::string commands = mixedCommands(random, kTuneBytes / 2);
-  auto earlier = [](const runner::TempDir& dir, const std::string& name) {
-    runner::writeFile(dir.file(name), "earlier stream");
-    return dir.file(name);
+  auto earlier = [](const runner::TempDir& dir) {
+    runner::writeFile(dir.file("out.sn7"), "earlier stream");
+    return dir.file("out.sn7");
   };
   const std::vector<OutputCase> cases = {
-      {"existing output replaced", 0, [&](const runner::TempDir& d) { return earlier(d, "out.sn7"); }, "out.sn7"},
-      {"loop point in the middle", 300000, [&](const runner::TempDir& d) { return earlier(d, "out.sn7"); }, "out.sn7"},
-      {"loop word overflows, output kept", kTuneBytes / 4, [&](const runner::TempDir& d) { return earlier(d, "out.sn7"); },
-       "out.sn7"},
+      {"existing output replaced", 0, earlier, "out.sn7"},
+      {"loop point in the middle", 300000, earlier, "out.sn7"},
+      {"loop word overflows, output kept", kTuneBytes / 4, earlier, "out.sn7"},
       {"output is the input", 0, [](const runner::TempDir& d) { return d.file("in.vgm"); }, "in.vgm"},
       {"output is a hard link to the input", 0,
        [](const runner::TempDir& d) {
@@ -196,7 +196,8 @@ TEST(Parts, OutputFilesAsInOneWalk) {
          return d.file("link.sn7");
        },
        "in.vgm"},
-      {"output folder missing", 0, [](const runner::TempDir& d) { return d.file("missing/out.sn7"); }, "missing/out.sn7"},
+      {"output folder missing", 0, [](const runner::TempDir& d) { return d.file("missing/out.sn7"); },
+       "missing/out.sn7"},
       {"output on a full device", 0, [](const runner::TempDir&) { return std::string("/dev/full"); }, "none"},
   };
   for (const OutputCase& c : cases) {
@@ -204,7 +205,8 @@ TEST(Parts, OutputFilesAsInOneWalk) {
     std::string file = tunes::vgm(commands, c.loopAt);
     Outcome one = runInPlace(c, file, 1);
     Outcome many = runInPlace(c, file, 8);
-    EXPECT_EQ(many.status, one.status) << many.out.substr(many.out.size() - std::min<size_t>(many.out.size(), 200));
+    size_t tail = std::min<size_t>(many.out.size(), 200);
+    EXPECT_EQ(many.status, one.status) << many.out.substr(many.out.size() - tail);
     EXPECT_TRUE(many.out == one.out) << "the consoles differ";
     EXPECT_TRUE(many.left == one.left) << "the files left differ";
     if (std::string(c.name) == "loop word overflows, output kept") {
