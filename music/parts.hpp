@@ -1,5 +1,6 @@
 // The parts a long command stream is walked in, their slots, and the
-// walker threads that walk them side by side (walkers.cpp).
+// walker threads that walk them side by side (walkers.cpp); the writer
+// thread that writes them out (writer.cpp).
 //
 // The parts' buffers are a few slots, one per part being walked or waiting
 // to be taken into the stream, used again once their part is written or
@@ -69,3 +70,15 @@ void wait_until_walked(std::size_t i);
 void walk_here(std::size_t i);
 // The slots of the parts before end are free for the parts after them.
 void free_slots(std::size_t end);
+
+// Writing the sn7 file on a thread of its own (writer.cpp). start_writer
+// starts it: it opens the file and writes the first pieces, then each batch
+// handed over in turn, and calls written with the batch's tag after writing
+// it; it closes the file after the last batch. False when no thread can be
+// started. stop_writer returns once all batches handed over are written.
+bool start_writer(const char* sn7_path, const std::vector<sn7_piece>& first,
+                  void (*written)(std::size_t tag));
+void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag, bool last);
+// Whether the writer has written all it was handed.
+bool writer_idle();
+void stop_writer();

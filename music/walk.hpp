@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "tunepress.hpp"
 
@@ -61,18 +60,6 @@ const unsigned char* stream_loop_word();
 // or once the loop point is passed when there is one, then the end code,
 // and closes the file; prints the notes. Returns the bytes of codes made.
 std::size_t walk_in_parts(unsigned threads, const char* sn7_path);
-
-// Writing the sn7 file on a thread of its own (writer.cpp). start_writer
-// starts it: it opens the file and writes the first pieces, then each batch
-// handed over in turn, and calls written with the batch's tag after writing
-// it; it closes the file after the last batch. False when no thread can be
-// started. stop_writer returns once all batches handed over are written.
-bool start_writer(const char* sn7_path, const std::vector<sn7_piece>& first,
-                  void (*written)(std::size_t tag));
-void hand_to_writer(std::vector<sn7_piece> pieces, std::size_t tag, bool last);
-// Whether the writer has written all it was handed.
-bool writer_idle();
-void stop_writer();
 
 // How many threads walk a stream of that many bytes: 0 when it is walked in
 // the calling thread alone.

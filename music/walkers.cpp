@@ -10,6 +10,7 @@
 
 #include "notes.hpp"
 #include "parts.hpp"
+#include "waiting.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,11 +39,9 @@ std::mutex freed_guard;
 std::condition_variable parts_freed_moved;
 std::atomic<std::size_t> parts_freed{0};
 
-// Parts come in about as fast as they are taken and written: a thread
-// waiting for one looks a while, letting others run, before it sleeps,
-// since waking a thread takes longer.
+// The main thread, waiting for the next part, looks at it this often before
+// it lets others run.
 constexpr unsigned quick_checks = 1000;
-constexpr unsigned yielding_checks = 2000;
 
 // A short wait in a loop that checks what another processor does.
 inline void pause_a_moment() {
@@ -77,13 +76,7 @@ void walk_part(const part& p, slot& s) {
 // Part i may go into its slot once the part before it there is written or
 // copied.
 void wait_for_slot(std::size_t i) {
-  auto slot_free = [i] { return stopping || i < parts_freed + slots.size(); };
-  for (unsigned check = 0; check < yielding_checks; ++check) {
-    if (slot_free()) return;
-    std::this_thread::yield();
-  }
-  std::unique_lock<std::mutex> hold(freed_guard);
-  parts_freed_moved.wait(hold, slot_free);
+  wait_until(freed_guard, parts_freed_moved, [i] { return stopping || i < parts_freed + slots.size(); });
 }
 
 void walk_parts() {
@@ -187,12 +180,7 @@ void wait_until_walked(std::size_t i) {
     if (s.walked_part == i) return;
     pause_a_moment();
   }
-  for (unsigned check = 0; check < yielding_checks; ++check) {
-    if (s.walked_part == i) return;
-    std::this_thread::yield();
-  }
-  std::unique_lock<std::mutex> hold(s.guard);
-  s.changed.wait(hold, [&s, i] { return s.walked_part == i; });
+  wait_until(s.guard, s.changed, [&s, i] { return s.walked_part == i; });
 }
 
 void walk_here(std::size_t i) {

@@ -9,7 +9,8 @@
 #include <thread>
 #include <utility>
 
-#include "walk.hpp"
+#include "parts.hpp"
+#include "waiting.hpp"
 
 namespace {
 
@@ -26,24 +27,18 @@ std::condition_variable writer_ended;
 std::deque<batch> batches;
 std::atomic<bool> last_handed_over{false};
 std::atomic<bool> writer_running{false};  // set under guard
+// Batches handed over and not yet written (set under guard); while the
+// writer waits, those in batches.
 std::atomic<std::size_t> batches_unwritten{0};
 void (*batch_written)(std::size_t tag) = nullptr;
-
-// Batches come about as fast as they are written: the writer looks a while,
-// letting others run, before it sleeps, since waking it takes longer.
-constexpr unsigned yielding_checks = 2000;
 
 // Writes the batches until the last one, or until told there are no more.
 void write_all_batches() {
   for (;;) {
-    for (unsigned check = 0; check < yielding_checks; ++check) {
-      if (batches_unwritten != 0 || last_handed_over) break;
-      std::this_thread::yield();
-    }
+    wait_until(guard, handed_over, [] { return batches_unwritten != 0 || last_handed_over; });
     batch next;
     {
-      std::unique_lock<std::mutex> hold(guard);
-      handed_over.wait(hold, [] { return !batches.empty() || last_handed_over; });
+      std::lock_guard<std::mutex> hold(guard);
       if (batches.empty()) return;
       next = std::move(batches.front());
       batches.pop_front();
@@ -51,7 +46,10 @@ void write_all_batches() {
     put_sn7_pieces(next.pieces.data(), next.pieces.size());
     if (next.last) close_sn7();
     batch_written(next.tag);
-    --batches_unwritten;
+    {
+      std::lock_guard<std::mutex> hold(guard);
+      --batches_unwritten;
+    }
     if (next.last) return;
   }
 }
@@ -104,7 +102,8 @@ void stop_writer() {
     last_handed_over = true;
   }
   handed_over.notify_one();
-  for (unsigned check = 0; check < yielding_checks && writer_running; ++check) std::this_thread::yield();
-  std::unique_lock<std::mutex> hold(guard);
-  writer_ended.wait(hold, [] { return !writer_running; });
+  wait_until(guard, writer_ended, [] { return !writer_running; });
+  // The writer tells it is done under the lock, and touches nothing once it
+  // lets go of it: taking it here makes sure it has.
+  std::lock_guard<std::mutex> hold(guard);
 }
