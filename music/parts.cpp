@@ -101,11 +101,12 @@ void part_taken(std::size_t i) {
   }
 }
 
-// Opens the sn7 file and writes the loop word and the codes held back, on
-// the writer thread if it can be started.
-void start_writing(const char* sn7_path) {
+// Opens the sn7 file and writes the loop word and the codes held back: on
+// the writer thread when with_writer and it can be started, else here and
+// now.
+void start_writing(const char* sn7_path, bool with_writer) {
   std::vector<sn7_piece> first = {{stream_loop_word(), sizeof(std::uint16_t)}, {held.get(), held_length}};
-  writer_started = start_writer(sn7_path, first, free_slots);
+  writer_started = with_writer && start_writer(sn7_path, first, free_slots);
   if (!writer_started) {
     open_sn7(sn7_path);
     put_sn7_pieces(first.data(), first.size());
@@ -114,14 +115,10 @@ void start_writing(const char* sn7_path) {
 }
 
 // The last codes and the end code, written by the writer when there is
-// one; codes held back to the end are written here and now.
+// one; codes held back to the end are written here and now (a writer
+// started now would be of no use).
 void finish_writing(const char* sn7_path, std::size_t end) {
-  if (!writing) {
-    open_sn7(sn7_path);
-    const sn7_piece first[] = {{stream_loop_word(), sizeof(std::uint16_t)}, {held.get(), held_length}};
-    put_sn7_pieces(first, 2);
-    writing = true;
-  }
+  if (!writing) start_writing(sn7_path, false);
   unwritten.push_back({end_code, sizeof end_code});
   write_unwritten(end, true);
 }
@@ -190,7 +187,7 @@ unsigned processors() {
 // TUNEPRESS_THREADS, when it holds a number from 1 to 64; else 0.
 unsigned threads_asked() {
   const char* asked = std::getenv("TUNEPRESS_THREADS");
-  if (asked == nullptr || *asked < '1' || *asked > '9' || std::strlen(asked) > 2) return 0;
+  if (asked == nullptr || *asked < '1' || *asked > '9') return 0;
   char* end = nullptr;
   unsigned long count = std::strtoul(asked, &end, 10);
   if (*end != '\0' || count > most_threads_asked) return 0;
@@ -221,7 +218,7 @@ std::size_t walk_in_parts(unsigned thread_count, const char* sn7_path) {
   bool write_early = !sn7_may_be_input(sn7_path);
   bool loop_passed = s.loop_point == no_loop || s.loop_point == s.start;
   if (s.loop_point == s.start) reach_loop_point(s.start, 0);
-  if (write_early && loop_passed) start_writing(sn7_path);
+  if (write_early && loop_passed) start_writing(sn7_path, true);
   make_slots(thread_count, written_together + spare_slots);
   bool walkers = start_walkers(thread_count);
   std::size_t at = s.start;
@@ -233,7 +230,7 @@ std::size_t walk_in_parts(unsigned thread_count, const char* sn7_path) {
     if (!loop_passed && p.begin == s.loop_point) {
       reach_loop_point(at, codes);
       loop_passed = true;
-      if (write_early) start_writing(sn7_path);
+      if (write_early) start_writing(sn7_path, true);
     }
     if (walkers) {
       wait_until_walked(i);
