@@ -65,11 +65,23 @@ std::string mixedCommands(std::mt19937& random, size_t bytes) {
   return commands;
 }
 
+// The walker threads of the tunepress runs made while it lives.
+class ThreadsAsked {
+ public:
+  explicit ThreadsAsked(int threads) { setenv("TUNEPRESS_THREADS", std::to_string(threads).c_str(), 1); }
+  ~ThreadsAsked() { unsetenv("TUNEPRESS_THREADS"); }
+  ThreadsAsked(const ThreadsAsked&) = delete;
+  ThreadsAsked& operator=(const ThreadsAsked&) = delete;
+};
+
+runner::Result runWithThreads(int threads, const std::vector<std::string>& args) {
+  ThreadsAsked asked(threads);
+  return runner::run(tunes::tunepress(), args);
+}
+
 tunes::Conversion convertWithThreads(const std::string& file, int threads) {
-  setenv("TUNEPRESS_THREADS", std::to_string(threads).c_str(), 1);
-  tunes::Conversion r = tunes::convert(file);
-  unsetenv("TUNEPRESS_THREADS");
-  return r;
+  ThreadsAsked asked(threads);
+  return tunes::convert(file);
 }
 
 // The run with one thread, then with 2 to 16: all alike.
@@ -158,9 +170,7 @@ Outcome runInPlace(const OutputCase& c, const std::string& file, int threads) {
   runner::TempDir dir;
   runner::writeFile(dir.file("in.vgm"), file);
   std::string output = c.place(dir);
-  setenv("TUNEPRESS_THREADS", std::to_string(threads).c_str(), 1);
-  runner::Result r = runner::run(tunes::tunepress(), {dir.file("in.vgm"), output});
-  unsetenv("TUNEPRESS_THREADS");
+  runner::Result r = runWithThreads(threads, {dir.file("in.vgm"), output});
   Outcome o;
   o.status = r.status;
   // Paths differ from folder to folder.
@@ -239,9 +249,7 @@ TEST(Parts, InputCutShortDuringTheWalk) {
       std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
       std::filesystem::resize_file(dir.file("in.vgm"), 1000);
     });
-    setenv("TUNEPRESS_THREADS", "8", 1);
-    runner::Result r = runner::run(tunes::tunepress(), {dir.file("in.vgm"), dir.file("out.sn7")});
-    unsetenv("TUNEPRESS_THREADS");
+    runner::Result r = runWithThreads(8, {dir.file("in.vgm"), dir.file("out.sn7")});
     cutter.join();
     const std::string message = "Cannot read :" + dir.file("in.vgm") + "\n";
     if (r.status == 0) {
