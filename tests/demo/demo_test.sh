@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Runs demo.sh as a new user would, into a temporary build and output folder,
+# and checks what it says and writes.
+#
+# Usage: demo_test.sh without-optional-tools | with-optional-tools
+#   without-optional-tools  PATH holds everything on the machine except the
+#                           tools of the demo's optional parts: the demo must
+#                           skip those parts with one line each, convert the
+#                           samples and end with exit status 0
+#   with-optional-tools     the machine as it is: every part must run (exit
+#                           status 77, a skip for CTest, when a tool is
+#                           missing here)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mode=${1:?usage: demo_test.sh without-optional-tools | with-optional-tools}
+
+# The tools of the optional parts, by part, as demo.sh names them.
+viewer_tools=(pasmo mednafen ffmpeg)
+player_tools=(sdcc sdasz80 sdldz80 makebin mame)
+optional=("${viewer_tools[@]}" "${player_tools[@]}" ffprobe)
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+  printf 'FAIL: %s\n' "$*"
+  printf -- '--- demo.sh output:\n'
+  cat "$tmp/log"
+  exit 1
+}
+
+is_optional() {
+  local name=$1 tool
+  for tool in "${optional[@]}"; do [[ $name == "$tool" ]] && return 0; done
+  return 1
+}
+
+# A folder of links to every program on PATH and in /usr/games but the
+# optional tools; it becomes the whole PATH.
+hidden_path() {
+  local bin=$tmp/bin dir file name
+  mkdir -p "$bin"
+  IFS=: read -ra dirs <<<"$PATH:/usr/games"
+  for dir in "${dirs[@]}"; do
+    [[ -d $dir ]] || continue
+    for file in "$dir"/*; do
+      name=${file##*/}
+      [[ -x $file && ! -d $file && ! -e $bin/$name ]] || continue
+      is_optional "$name" || ln -s "$file" "$bin/$name"
+    done
+  done
+  printf '%s\n' "$bin"
+}
+
+have() { command -v "$1" >/dev/null 2>&1 || [[ -x /usr/games/$1 ]]; }
+
+run_demo() {
+  local path=$1
+  env -u DISPLAY -u WAYLAND_DISPLAY PATH="$path" BUILD_DIR="$tmp/build" OUT_DIR="$tmp/out" \
+    bash "$root/demo.sh" >"$tmp/log" 2>&1
+}
+
+# The converters' outputs, whatever else ran.
+check_converted() {
+  local file
+  for file in sprites.ptn sprites.pal png_sprites.ptn png_sprites.pal jingle.sn7 frame_sms.bin \
+              background.ptn background.map background.pal; do
+    [[ -s $tmp/out/$file ]] || fail "demo.sh did not write $file"
+  done
+}
+
+case $mode in
+  without-optional-tools)
+    run_demo "$(hidden_path)"
+    status=$?
+    ((status == 0)) || fail "exit status $status, not 0"
+    check_converted
+    grep -qx '  skipped the viewer: needs pasmo, mednafen and ffmpeg (sudo apt-get install pasmo mednafen ffmpeg)' "$tmp/log" ||
+      fail "no skip line for the viewer part"
+    grep -qx '  skipped the player: needs sdcc and mame (sudo apt-get install sdcc mame)' "$tmp/log" ||
+      fail "no skip line for the player part"
+    [[ ! -e $tmp/out/viewer.png && ! -e $tmp/out/jingle.wav ]] || fail "a skipped part wrote its output"
+    ;;
+  with-optional-tools)
+    missing=()
+    for tool in "${viewer_tools[@]}" "${player_tools[@]}"; do have "$tool" || missing+=("$tool"); done
+    if ((${#missing[@]})); then
+      echo "skipped: needs ${missing[*]} on this machine"
+      exit 77
+    fi
+    run_demo "$PATH"
+    status=$?
+    ((status == 0)) || fail "exit status $status, not 0"
+    check_converted
+    ! grep -q 'skipped' "$tmp/log" || fail "a part was skipped with every tool present"
+    for file in viewer.png background.png jingle.wav; do
+      [[ -s $tmp/out/$file ]] || fail "demo.sh did not write $file"
+    done
+    ;;
+  *) echo "unknown mode: $mode" >&2; exit 2 ;;
+esac
+echo "ok: $mode"
