@@ -8,18 +8,12 @@
 #   RUNS     timed runs of each command (default 11)
 # Goals: time at most 3 x cat's; peak memory at most 1.6 x input + 4 MiB.
 # Needs bash 5, python3 and /usr/bin/time.
-set -euo pipefail
-
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../bench/side-by-side.sh"
-bin=${1:-$here/../../build/image/tilecut}
-runs=${2:-11}
+bench_start image/tilecut 11 "$@"
 side=4096
 goal=3
-[ -x "$bin" ] || { echo "no program at $bin (build it, or give its path)" >&2; exit 1; }
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 python3 "$here/make-bitmap.py" "$tmp/big.bmp" "$side" "$side"
 input_bytes=$(stat -c %s "$tmp/big.bmp")
 

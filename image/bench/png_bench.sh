@@ -12,18 +12,12 @@
 # 1.6 x the pixel count + 4 MiB.
 # Needs bash 5 (EPOCHREALTIME), python3, cc, pkg-config, libpng-dev and
 # /usr/bin/time.
-set -euo pipefail
-
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../bench/side-by-side.sh"
-bin=${1:-$here/../../build/image/tilecut}
-runs=${2:-11}
+bench_start image/tilecut 11 "$@"
 side=4096
 goal=1.3
-[ -x "$bin" ] || { echo "no program at $bin (build it, or give its path)" >&2; exit 1; }
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 # shellcheck disable=SC2046  # pkg-config prints several words on purpose
 cc -O2 -o "$tmp/png_decode" "$here/png_decode.c" $(pkg-config --cflags --libs libpng)
 python3 "$here/png_make_random.py" "$tmp/big.png" "$side" "$side"

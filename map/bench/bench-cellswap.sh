@@ -7,17 +7,11 @@
 #   CELLSWAP  the built program (default: build/map/cellswap beside this tree)
 #   RUNS      timed runs of each command (default 11)
 # Goal: time at most 2 x cat's. Needs bash 5 and /usr/bin/time.
-set -euo pipefail
-
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../bench/side-by-side.sh"
-bin=${1:-$here/../../build/map/cellswap}
-runs=${2:-11}
+bench_start map/cellswap 11 "$@"
 goal=2
-[ -x "$bin" ] || { echo "no program at $bin (build it, or give its path)" >&2; exit 1; }
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 head -c $((64 << 20)) /dev/urandom >"$tmp/big.bin"
 head -c $((1 << 20)) /dev/urandom >"$tmp/small.bin"
 

@@ -15,16 +15,10 @@
 # before removed untimed), and writing over the same sn7 file run after run.
 # The second also times the file system: emptying an 8 MiB file written a
 # moment before waits for the disk to take the earlier run's data.
-set -euo pipefail
-
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../bench/side-by-side.sh"
-bin=$(realpath "${1:-$here/../../build/music/tunepress}")
-runs=${2:-15}
-[ -x "$bin" ] || { echo "no program at $bin (build it, or give its path)" >&2; exit 1; }
+bench_start music/tunepress 15 "$@"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 tune=$tmp/tune.vgm
 python3 "$here/make_bench_tune.py" "$tune" $((16 << 20))
 gzip -9 -c "$tune" >"$tmp/tune.vgz"
@@ -40,18 +34,12 @@ echo "tunepress: $bin, on $(nproc) processors"
 echo "tune: $input_bytes bytes plain, $(stat -c %s "$tmp/tune.vgz") bytes gzipped; $runs runs each, in turn"
 "$bin" "$tune" "$tmp/out.sn7" | tail -c 40 | sed 's/^[^v]*/summary: /'
 
-report() {  # report WHAT GOAL
-  printf '%s: median %.1f ms against %.1f ms; ratio run by run: median %.2f (min %.2f, max %.2f); goal at most %s: %s\n' \
-    "$1" "$(awk -v s="$a_med" 'BEGIN { print s * 1000 }')" "$(awk -v s="$b_med" 'BEGIN { print s * 1000 }')" \
-    "$r_med" "$r_min" "$r_max" "$2" "$(verdict "$r_med" "$2")"
-}
-
 in_turn "$runs" "$tmp" run_tunepress run_cat new_output
-report "plain, new sn7 file / cat" 3
+report_ratio "plain, new sn7 file / cat" 3
 in_turn "$runs" "$tmp" run_tunepress run_cat
-report "plain, same sn7 file / cat" 3
+report_ratio "plain, same sn7 file / cat" 3
 in_turn "$runs" "$tmp" run_tunepress_vgz run_gzip new_output
-report "gzipped, new sn7 file / gzip -dc" 1.3
+report_ratio "gzipped, new sn7 file / gzip -dc" 1.3
 
 limit_kib=$(((3 * input_bytes + (4 << 20)) / 1024))
 for input in "$tune" "$tmp/tune.vgz"; do
