@@ -35,31 +35,30 @@ const char usageText[] =
     "\n"
     "Exit status: 0 on success, 1 on any failure (message on standard error).\n";
 
-// True when the input file starts with the 8-byte PNG signature. A file
-// that cannot be opened or is shorter than that is left to the bitmap reader,
-// which reports on it.
-bool startsWithPngSignature() {
-  static const unsigned char signature[8] = {0x89, 'P',  'N',  'G',
-                                             '\r', '\n', 0x1A, '\n'};
-  FILE* file = std::fopen(bmpPath, "rb");
-  if (file == nullptr) return false;
-  unsigned char head[8];
-  const bool png = std::fread(head, 1, sizeof head, file) == sizeof head &&
-                   std::memcmp(head, signature, sizeof head) == 0;
-  std::fclose(file);
-  return png;
+// The output kind: exactly ".pal" from the path's last '.' to its end gives
+// a palette file; anything else a pattern file.
+bool isPalettePath(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  return dot != nullptr && std::strcmp(dot, ".pal") == 0;
 }
 
-// The one place that picks the reader for the input file.
-int32_t readImage() {
-  return startsWithPngSignature() ? readPng() : readBmp();
-}
-
-int32_t runStages(int argc, char** argv) {
-  if (checkSuffix() != 0 || readImage() != 0) return 1;
-  if (makeType == 1) return writePal();
-  if (makePtnHeight(argc, argv) != 0 || transform() != 0) return 1;
-  return writePtn();
+// The run sequence: output kind, image, then the palette, or the band
+// heights, the encoding and the pattern file.
+int32_t convert(int argc, char** argv) {
+  const char* imagePath = argv[1];
+  const char* outputPath = argv[2];
+  const bool palette = isPalettePath(outputPath);
+  smsimage::Image image;
+  const smsimage::ImageParts parts =
+      palette ? smsimage::ImageParts::colors : smsimage::ImageParts::pixels;
+  if (readInput(imagePath, parts, image) != 0) return 1;
+  if (palette) return writePalette(image, outputPath);
+  std::vector<int32_t> heights;
+  if (makeBandHeights(argv + 3, argc - 3, image.height, heights) != 0) return 1;
+  const std::vector<uint8_t> patterns = encodeBands(image, heights);
+  return writeOutput(outputPath, patterns.data(), patterns.size(),
+                     "Cannot create pattern file: %s\n",
+                     "Cannot write to pattern file: %s\n");
 }
 
 // --help, -h and --version, each only as the sole argument. Returns true
@@ -85,12 +84,8 @@ int main(int argc, char** argv) {
     std::fputs("Need more arguments.\n", stderr);
     return 1;
   }
-  bmpPath = argv[1];
-  ptnPath = argv[2];
-  argRead = 3;
-  heightArgCount = argc - 3;
   try {
-    return runStages(argc, argv);
+    return convert(argc, argv);
   } catch (const std::bad_alloc&) {
     return 1;
   }

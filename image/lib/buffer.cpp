@@ -1,12 +1,9 @@
-// Pixel and pattern buffers. A 4096 x 4096 image needs 16 MiB of pixels and
-// 8 MiB of patterns; in 4 KiB pages filling them costs six thousand page
-// faults, in 2 MiB pages a dozen.
+// Pixel and pattern buffers in huge pages where the system allows.
+#include "buffer.hpp"
+
 #include <sys/mman.h>
 
-#include <cstdint>
-
-#include "tilecut.hpp"
-
+namespace smsimage {
 namespace {
 
 constexpr uintptr_t hugePage = uintptr_t{2} << 20;
@@ -36,3 +33,5 @@ void makeBuffer(std::vector<uint8_t>& buffer, size_t size) {
   adviseHugePages(buffer.data(), size);
   buffer.assign(size, 0);
 }
+
+}  // namespace smsimage

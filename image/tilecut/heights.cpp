@@ -1,7 +1,7 @@
 // Band height list: the heights given after the two paths, top band first.
 // Only the heights needed to cover the image are scanned; once they run out
-// the last one repeats, so the last entry of `ptnHeight` stands for itself
-// and every band after it.
+// the last one repeats, so the last entry stands for itself and every band
+// after it.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -34,24 +34,23 @@ int32_t heightFail(const char* message) {
 
 }  // namespace
 
-int32_t makePtnHeight(int argc, char** argv) {
+int32_t makeBandHeights(char** args, int count, int32_t rows,
+                        std::vector<int32_t>& heights) {
   int32_t height = 8;
   int64_t covered = 0;
-  int32_t band = 0;
-  ptnHeight.clear();
-  while (covered < bmpHeight) {
-    if (band < heightArgCount && argRead < argc) {
-      if (!scanHeight(argv[argRead++], height)) {
-        return heightFail("A height argument is not integer.\n");
-      }
+  int band = 0;
+  heights.clear();
+  while (covered < rows) {
+    if (band < count && !scanHeight(args[band], height)) {
+      return heightFail("A height argument is not integer.\n");
     }
     if (height < 0) return heightFail("A height argument is minus.\n");
     if (height == 0) return heightFail("A height argument is zero.\n");
-    ptnHeight.push_back(height);
+    heights.push_back(height);
     ++band;
     covered += height;
     // No arguments left: the last height repeats down to the bottom.
-    if (band >= heightArgCount) break;
+    if (band >= count) break;
   }
   return 0;
 }
