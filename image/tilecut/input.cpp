@@ -1,4 +1,6 @@
 // Opening and reading the image, with tilecut's messages for each fault.
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "tilecut.hpp"
@@ -34,13 +36,26 @@ const char* faultMessage(ImageFault fault) {
   return nullptr;
 }
 
+// True when `path` names the open file itself, by any spelling or link.
+bool isSameFile(FILE* file, const char* path) {
+  struct stat opened, named;
+  return fstat(fileno(file), &opened) == 0 && stat(path, &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 }  // namespace
 
-int32_t readInput(const char* imagePath, smsimage::ImageParts parts,
-                  smsimage::Image& image) {
+int32_t readInput(const char* imagePath, const char* outputPath,
+                  smsimage::ImageParts parts, smsimage::Image& image) {
   FILE* file = std::fopen(imagePath, "rb");
   if (file == nullptr) {
     std::fprintf(stderr, "Cannot open BMP file: %s\n", imagePath);
+    return 1;
+  }
+  // Writing the output there would destroy the picture.
+  if (isSameFile(file, outputPath)) {
+    std::fclose(file);
+    std::fprintf(stderr, "Input and output are the same file: %s\n", outputPath);
     return 1;
   }
   smsimage::ImageRead read = smsimage::readImage(file, parts);

@@ -51,7 +51,7 @@ int32_t convert(int argc, char** argv) {
   smsimage::Image image;
   const smsimage::ImageParts parts =
       palette ? smsimage::ImageParts::colors : smsimage::ImageParts::pixels;
-  if (readInput(imagePath, parts, image) != 0) return 1;
+  if (readInput(imagePath, outputPath, parts, image) != 0) return 1;
   if (palette) return writePalette(image, outputPath);
   std::vector<int32_t> heights;
   if (makeBandHeights(argv + 3, argc - 3, image.height, heights) != 0) return 1;

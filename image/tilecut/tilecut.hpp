@@ -26,6 +26,7 @@ int32_t writePalette(const smsimage::Image& image, const char* path);
 int32_t writeOutput(const char* path, const uint8_t* data, size_t count,
                     const char* createMessage, const char* writeMessage);
 
-// Opens the image and reads the parts asked for.
-int32_t readInput(const char* imagePath, smsimage::ImageParts parts,
-                  smsimage::Image& image);
+// Opens the image, refuses an output that is the image itself, and reads
+// the parts asked for.
+int32_t readInput(const char* imagePath, const char* outputPath,
+                  smsimage::ImageParts parts, smsimage::Image& image);
