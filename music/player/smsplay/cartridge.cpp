@@ -1,0 +1,91 @@
+#include "cartridge.hpp"
+
+#include <cstring>
+#include <string>
+
+#include "failure.hpp"
+
+namespace {
+
+constexpr size_t headerAt = 0x7FF0;
+constexpr size_t smallImage = 0x8000;
+constexpr size_t bankBytes = 0x4000;
+constexpr size_t markAt = 0x0008;  // "sn7 tune", then bank and address
+constexpr char mark[] = "sn7 tune";
+constexpr size_t tuneAt = markAt + 8;
+
+// Size code of the header's last byte and the size it stands for.
+struct SizeCode {
+  size_t bytes;
+  uint8_t code;
+};
+constexpr SizeCode sizeCodes[] = {{0x8000, 0xC},  {0x10000, 0xE},  {0x20000, 0xF},
+                                  {0x40000, 0x0}, {0x80000, 0x1}, {0x100000, 0x2}};
+
+uint8_t sizeCode(size_t bytes) {
+  for (const SizeCode& s : sizeCodes)
+    if (s.bytes == bytes) return s.code;
+  return 0xC;
+}
+
+size_t imageSize(size_t streamBytes) {
+  for (const SizeCode& s : sizeCodes)
+    if (s.bytes >= bankedStreamAt + streamBytes) return s.bytes;
+  return 0;
+}
+
+void placeTune(std::vector<uint8_t>& image, uint8_t bank, size_t address) {
+  image[tuneAt] = bank;
+  image[tuneAt + 1] = address & 0xFF;
+  image[tuneAt + 2] = (address >> 8) & 0xFF;
+}
+
+// The sum of every byte but the header's 16, as the console's boot ROM
+// checks it: 0x0000-0x7FEF, then 0x8000 to the end.
+unsigned checksum(const std::vector<uint8_t>& image) {
+  unsigned sum = 0;
+  for (size_t i = 0; i < image.size(); ++i)
+    if (i < headerAt || i >= smallImage) sum += image[i];
+  return sum & 0xFFFF;
+}
+
+void writeHeader(std::vector<uint8_t>& image) {
+  std::memcpy(&image[headerAt], "TMR SEGA", 8);
+  image[headerAt + 8] = 0;
+  image[headerAt + 9] = 0;
+  std::memset(&image[headerAt + 12], 0, 3);  // product code 0, version 0
+  image[headerAt + 15] = 0x40 | sizeCode(image.size());  // export Master System
+  unsigned sum = checksum(image);
+  image[headerAt + 10] = sum & 0xFF;
+  image[headerAt + 11] = sum >> 8;
+}
+
+void checkCode(const std::vector<uint8_t>& code, const std::string& codePath) {
+  if (code.size() < tuneAt + 3 || code.size() >= headerAt ||
+      std::memcmp(&code[markAt], mark, 8) != 0)
+    throw Failure("not the player's built code (no \"sn7 tune\" mark at 0x0008): " + codePath);
+}
+
+}  // namespace
+
+std::vector<uint8_t> buildCartridge(const std::vector<uint8_t>& code,
+                                    const std::vector<uint8_t>& stream,
+                                    const std::string& codePath,
+                                    const std::string& streamPath) {
+  checkCode(code, codePath);
+  bool small = code.size() + stream.size() <= headerAt;
+  size_t size = small ? smallImage : imageSize(stream.size());
+  if (size == 0)
+    throw Failure("too long for a cartridge (" + std::to_string(stream.size()) + " bytes, at most " +
+                  std::to_string(maxBankedStream) + "): " + streamPath);
+  std::vector<uint8_t> image(size, 0xFF);
+  std::memcpy(image.data(), code.data(), code.size());
+  size_t at = small ? code.size() : bankedStreamAt;
+  std::memcpy(&image[at], stream.data(), stream.size());
+  if (small)
+    placeTune(image, 0, at);
+  else
+    placeTune(image, at / bankBytes, 0x8000);
+  writeHeader(image);
+  return image;
+}

@@ -1,0 +1,24 @@
+// The cartridge image: the player's built code (crt0, main and sn7play
+// linked at 0x0000), the tune, and the "TMR SEGA" header with its checksum.
+//
+// A stream that fits below the header (0x7FF0) follows the code in a 32 KB
+// image and is read where it lies. A longer one starts at 0x8000 (bank 2,
+// paged into slot 2) and runs on through the banks after it; the image is
+// then 64 KB, 128 KB, ... up to 1 MB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr size_t maxCartridgeBytes = 1 << 20;
+constexpr size_t bankedStreamAt = 0x8000;
+constexpr size_t maxBankedStream = maxCartridgeBytes - bankedStreamAt;
+
+// Throws Failure when the code is not the player's or the stream does not
+// fit; the messages name codePath or streamPath.
+std::vector<uint8_t> buildCartridge(const std::vector<uint8_t>& code,
+                                    const std::vector<uint8_t>& stream,
+                                    const std::string& codePath,
+                                    const std::string& streamPath);

@@ -1,0 +1,117 @@
+#include "emulator.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "failure.hpp"
+#include "files.hpp"
+#include "process.hpp"
+#include "wav.hpp"
+
+namespace {
+
+constexpr unsigned sampleRate = 44100;
+const char mamePlugins[] = "/usr/share/games/mame/plugins";
+
+std::string needProgram(const std::string& name, const std::string& package) {
+  std::string path = findProgram(name);
+  if (path.empty()) throw Failure(name + " not found (Debian: apt-get install " + package + ")");
+  return path;
+}
+
+// MAME with its settings, state and recordings kept in the temporary folder.
+std::vector<std::string> mameCommand(const std::string& mame, const std::string& romPath,
+                                     const std::string& work) {
+  return {mame, "sg1000m3", "-cart", romPath, "-noreadconfig", "-skip_gameinfo",
+          "-homepath", work, "-cfg_directory", work + "/cfg", "-nvram_directory", work + "/nvram",
+          "-snapshot_directory", work + "/snap", "-state_directory", work + "/sta",
+          "-diff_directory", work + "/diff", "-input_directory", work + "/inp"};
+}
+
+struct TapLog {
+  bool started = false, ended = false;
+  double startSeconds = 0;
+  std::string error;
+};
+
+TapLog readTapLog(const std::string& path) {
+  TapLog log;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "start") {
+      long frame = 0;
+      words >> frame >> log.startSeconds;
+      log.started = true;
+    } else if (word == "end") {
+      log.ended = true;
+    } else if (word == "error") {
+      log.error = line.substr(6);
+    }
+  }
+  return log;
+}
+
+std::string logTail(const std::string& path) {
+  std::ifstream in(path);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  return last.empty() ? "" : " (" + last + ")";
+}
+
+void runMameRecording(const std::string& romPath, double seconds, const std::string& work) {
+  std::string mame = needProgram("mame", "mame");
+  std::string timeout = needProgram("timeout", "coreutils");
+  long frames = static_cast<long>(std::ceil(seconds * framesPerSecond)) + 2;
+  long emulated = static_cast<long>(std::ceil(seconds)) + 3;  // start-up and margin
+  std::vector<std::string> argv = {timeout, "-k", "5", std::to_string(emulated + 60)};
+  std::vector<std::string> command = mameCommand(mame, romPath, work);
+  argv.insert(argv.end(), command.begin(), command.end());
+  std::vector<std::string> options = {
+      "-video", "none", "-sound", "none", "-nothrottle", "-seconds_to_run", std::to_string(emulated),
+      "-wavwrite", work + "/sound.wav", "-samplerate", std::to_string(sampleRate),
+      "-pluginspath", dataFolder() + "/mame;" + mamePlugins, "-plugin", "sn7tap"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  Launch launch{argv,
+                {"SN7TAP_LOG=" + work + "/tap.log", "SN7TAP_FRAMES=" + std::to_string(frames),
+                 "HOME=" + work, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"},
+                work, work + "/mame.log"};
+  int status = runToEnd(launch);
+  if (status != 0)
+    throw Failure("MAME failed (exit status " + std::to_string(status) + ")" + logTail(work + "/mame.log"));
+}
+
+}  // namespace
+
+void recordWav(const std::string& romPath, double seconds, const std::string& wavPath,
+               const std::string& work) {
+  runMameRecording(romPath, seconds, work);
+  TapLog log = readTapLog(work + "/tap.log");
+  if (!log.error.empty()) throw Failure("the MAME plugin failed: " + log.error);
+  if (!log.started || !log.ended) throw Failure("MAME stopped before the tune was recorded");
+  Wav wav = parseWav(readBytes(work + "/sound.wav"), work + "/sound.wav");
+  size_t first = static_cast<size_t>(std::llround(log.startSeconds * wav.rate));
+  size_t count = static_cast<size_t>(std::llround(seconds * wav.rate));
+  writeOutput(wavPath, wavBytes(cutWav(wav, first, count)));
+}
+
+void openWindow(const std::string& romPath, const std::string& work) {
+  std::string mednafen = findProgram("mednafen");
+  Launch launch;
+  if (!mednafen.empty()) {
+    launch.argv = {mednafen, "-force_module", "sms", romPath};
+  } else {
+    std::string mame = findProgram("mame");
+    if (mame.empty()) throw Failure("no emulator found (Debian: apt-get install mednafen, or mame)");
+    launch.argv = mameCommand(mame, romPath, work);
+    launch.argv.push_back("-window");
+  }
+  int status = runToEnd(launch);
+  if (status != 0) throw Failure(launch.argv[0] + " failed (exit status " + std::to_string(status) + ")");
+}

@@ -1,0 +1,113 @@
+#include "files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "failure.hpp"
+
+namespace {
+
+const char codeName[] = "smsplay-rom.bin";
+
+std::string programFolder() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return ".";
+  return self.parent_path().string();
+}
+
+bool isFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void writeInPlace(const std::string& path, const std::vector<uint8_t>& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+  bool ok = writeAll(fd, bytes);
+  if (close(fd) != 0) ok = false;
+  if (!ok) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+}
+
+// Beside the output, with the mode a new file would get.
+void writeBeside(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string temp = path + ".smsplay-XXXXXX";
+  int fd = mkstemp(&temp[0]);
+  if (fd < 0) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+  mode_t mask = umask(0);
+  umask(mask);
+  struct stat old;
+  fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
+  bool ok = writeAll(fd, bytes);
+  if (close(fd) != 0) ok = false;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    unlink(temp.c_str());
+    throw Failure("cannot write " + path + ": " + std::strerror(error));
+  }
+}
+
+}  // namespace
+
+std::string dataFolder() {
+  std::string here = programFolder();
+  for (const std::string& dir : {here, here + "/" SMSPLAY_DATA_FROM_BIN})
+    if (isFile(dir + "/" + codeName)) return dir;
+  throw Failure(std::string("cannot find the player's built code (") + codeName + ") beside " +
+                here + " or in " + here + "/" SMSPLAY_DATA_FROM_BIN);
+}
+
+std::vector<uint8_t> readPlayerCode(std::string& path) {
+  const char* own = std::getenv("SMSPLAY_PLAYER");
+  path = own && *own ? own : dataFolder() + "/" + codeName;
+  return readBytes(path);
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure("cannot read " + path + ": " + std::strerror(errno));
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw Failure("cannot read " + path);
+  return bytes;
+}
+
+void writeOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
+  struct stat st;
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode))
+    writeInPlace(path, bytes);
+  else
+    writeBeside(path, bytes);
+}
+
+TempFolder::TempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/smsplay.XXXXXX";
+  if (!mkdtemp(&pattern[0])) throw Failure("cannot make a temporary folder: " + std::string(std::strerror(errno)));
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}

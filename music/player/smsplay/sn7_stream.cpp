@@ -1,0 +1,74 @@
+#include "sn7_stream.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "failure.hpp"
+
+namespace {
+
+constexpr uint8_t endCode = 0x60;
+
+bool isWait(uint8_t code) { return code >= 0x40 && code <= 0x5F; }
+bool isWrite(uint8_t code) { return code < 0x40 || code >= 0x80; }
+
+std::vector<uint8_t> readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure("cannot read sn7 file " + path + ": " + std::strerror(errno));
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw Failure("cannot read sn7 file " + path);
+  return bytes;
+}
+
+[[noreturn]] void malformed(const std::string& path, const std::string& why) {
+  throw Failure("not an sn7 stream (" + why + "): " + path);
+}
+
+std::string hexByte(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
+  return text;
+}
+
+// Every code between the loop word and the last byte is a write or a wait.
+void checkCodes(const std::vector<uint8_t>& bytes, const std::string& path) {
+  for (size_t at = 2; at + 1 < bytes.size(); ++at) {
+    uint8_t code = bytes[at];
+    if (code == endCode) malformed(path, "an end code before the last byte, at offset " + std::to_string(at));
+    if (!isWrite(code) && !isWait(code))
+      malformed(path, "code " + hexByte(code) + " at offset " + std::to_string(at));
+  }
+}
+
+void checkLoop(const Sn7Stream& s, const std::string& path) {
+  if (s.loop == 0) return;
+  if (s.loop < 2 || s.loop >= s.bytes.size())
+    malformed(path, "loop word " + std::to_string(s.loop) + " past the end of its " +
+                        std::to_string(s.bytes.size()) + " bytes");
+  for (size_t at = s.loop; at + 1 < s.bytes.size(); ++at)
+    if (isWait(s.bytes[at])) return;
+  throw Failure("the loop holds no wait, the console would hang in it: " + path);
+}
+
+}  // namespace
+
+Sn7Stream readSn7(const std::string& path) {
+  Sn7Stream s;
+  s.bytes = readAll(path);
+  if (s.bytes.size() < 3) malformed(path, "shorter than 3 bytes");
+  if (s.bytes.back() != endCode) malformed(path, "no end code 0x60 as its last byte");
+  s.loop = s.bytes[0] | s.bytes[1] << 8;
+  checkCodes(s.bytes, path);
+  checkLoop(s, path);
+  return s;
+}
+
+uint64_t sn7Frames(const Sn7Stream& stream) {
+  uint64_t frames = stream.loop ? 0 : 1;  // the closing silence's frame
+  for (size_t at = 2; at + 1 < stream.bytes.size(); ++at)
+    if (isWait(stream.bytes[at])) frames += (stream.bytes[at] & 0x1F) + 1;
+  return frames;
+}

@@ -1,0 +1,22 @@
+// An sn7 stream read from a file and checked so that the player can neither
+// run off its end nor hang the console in a loop without a wait.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Sn7Stream {
+  std::vector<uint8_t> bytes;
+  unsigned loop = 0;  // the loop word: offset of the loop, 0 = none
+};
+
+// Reads and checks PATH; throws Failure naming it when it is missing or
+// malformed.
+Sn7Stream readSn7(const std::string& path);
+
+// Frames the tune plays before the end code: the intro and one pass of the
+// loop; or, with no loop, the whole tune and the frame of its closing
+// silence.
+uint64_t sn7Frames(const Sn7Stream& stream);
