@@ -1,14 +1,17 @@
 ; Master System picture viewer.
 ;
 ; Shows one screen built from three files that are put in when the ROM is
-; assembled: tile patterns (loaded from tile 256 on), the colour RAM, and a
-; name table. The VDP runs in mode 4 with 192 lines; sprites are switched off.
+; assembled: tile patterns (loaded from tile TILE_BASE on), the colour RAM,
+; and a name table. The VDP runs in mode 4 with 192 lines; sprites are
+; switched off.
 ;
-; Assemble from a folder that holds the three files:
-;   pasmo --bin viewer.asm viewer.sms
-;   tiles.bin    pattern bytes, 32 per tile, at most 192 tiles: tiles
-;                448-511 would lie under the name table at 0x3800
-;   colours.bin  colour bytes (00BBGGRR), at most 32
+; Assemble from a folder that holds the three files, naming the first tile:
+;   pasmo --equ TILE_BASE=256 --bin viewer.asm viewer.sms
+;   tiles.bin    pattern bytes, 32 per tile, at most 448 - TILE_BASE tiles:
+;                tiles 448-511 would lie under the name table at 0x3800
+;   colours.bin  colour bytes (00BBGGRR), at most 32: entries 0-15 are the
+;                background palette, 16-31 the sprite palette (name-table
+;                entries with bit 11 set); entries left out stay black
 ;   names.bin    name-table entries, 2 bytes each (low byte first), at most
 ;                32 x 28 of them
 ; The 16-bit checksum in the header at 0x7FF0 is filled in afterwards.
@@ -20,7 +23,7 @@ VRAM_WRITE      equ 0x40        ; code bits 7-6 = 01: write VRAM
 REG_WRITE       equ 0x80        ; code bits 7-6 = 10: write a VDP register
 CRAM_WRITE      equ 0xC0        ; code bits 7-6 = 11: write colour RAM
 
-TILES_VRAM      equ 0x2000      ; tiles 256-511
+TILES_VRAM      equ TILE_BASE * 32  ; 32 bytes a tile from VRAM 0x0000
 NAMES_VRAM      equ 0x3800      ; name table, selected by register 2 = 0xFF
 SPRITES_VRAM    equ 0x3F00      ; sprite attribute table, register 5 = 0xFF
 

@@ -1,8 +1,10 @@
 // Writes the viewer's sample art into a folder: sample.bmp (the picture) and
-// sample.mdmap (the Mega Drive name table).
+// sample.mdmap (the Mega Drive name table) for tilecut and cellswap, and
+// background.bmp (one screen) for tilemap.
 #include <cstdio>
 #include <string>
 
+#include "background_art.hpp"
 #include "sample_art.hpp"
 
 namespace {
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
   if (arg == "--help" || arg == "-h" || argc != 2) {
     std::FILE* out = argc == 2 ? stdout : stderr;
     std::fprintf(out, "Usage: viewer_sample FOLDER\n"
-                      "Writes FOLDER/sample.bmp and FOLDER/sample.mdmap, the viewer's sample art.\n");
+                      "Writes the viewer's sample art into FOLDER: sample.bmp and\n"
+                      "sample.mdmap (for tilecut and cellswap), background.bmp (for tilemap).\n");
     return argc == 2 ? 0 : 1;
   }
   if (arg == "--version") {
@@ -35,5 +38,6 @@ int main(int argc, char** argv) {
   }
   bool ok = writeFile(arg + "/sample.bmp", sampleArt::bitmapFile());
   ok = writeFile(arg + "/sample.mdmap", sampleArt::megaDriveMapFile()) && ok;
+  ok = writeFile(arg + "/background.bmp", backgroundArt::bitmapFile()) && ok;
   return ok ? 0 : 1;
 }

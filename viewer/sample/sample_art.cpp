@@ -3,12 +3,6 @@
 namespace sampleArt {
 namespace {
 
-// Small fixed pseudo-random sequence, so the art is the same on every run.
-std::uint32_t nextRandom(std::uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return state >> 16;
-}
-
 // Low four bits of a pixel: a diagonal wash per tile, with an L along the
 // tile's top row and left column and a short diagonal stroke in its upper
 // left, so that a flipped tile looks different from the plain one.
@@ -16,20 +10,6 @@ int tilePixel(int tileX, int tileY, int x, int y) {
   if (y == 0 || x == 0) return 1 + (tileX + tileY) % 15;
   if (x == y && x < 4) return 15;
   return (tileX * 2 + tileY + (x + y) / 4) % 16;
-}
-
-// 8-bit channel whose top two bits are `level`, with noise below them.
-std::uint8_t channel(int level, std::uint32_t& state) {
-  return static_cast<std::uint8_t>(level * 64 + nextRandom(state) % 64);
-}
-
-Rgb colourFromLevels(int code, std::uint32_t& state) {
-  return {channel(code & 3, state), channel((code >> 2) & 3, state),
-          channel((code >> 4) & 3, state)};
-}
-
-void putLe(std::string& s, std::uint32_t value, int byteCount) {
-  for (int i = 0; i < byteCount; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 // Picture tile shown at map cell (cellX, cellY): the screen holds the
@@ -76,7 +56,7 @@ std::vector<Rgb> colourTable() {
     if (k >= 32 && k < 48) {
       table[k] = {static_cast<std::uint8_t>(nextRandom(state) % 64), 0, 17};
     } else {
-      table[k] = colourFromLevels((k * 37 + 5) % 64, state);
+      table[k] = noisyColour((k * 37 + 5) % 64, state);
     }
   }
   return table;
@@ -92,33 +72,7 @@ std::vector<std::uint16_t> megaDriveMap() {
 }
 
 std::string bitmapFile() {
-  const std::uint32_t pixelOffset = 14 + 40 + 1024;
-  std::string s = "BM";
-  putLe(s, pixelOffset + pictureWidth * pictureHeight, 4);
-  putLe(s, 0, 4);                  // reserved
-  putLe(s, pixelOffset, 4);
-  putLe(s, 40, 4);                 // information header size
-  putLe(s, pictureWidth, 4);
-  putLe(s, pictureHeight, 4);      // positive: bottom row first
-  putLe(s, 1, 2);                  // planes
-  putLe(s, 8, 2);                  // bits per pixel
-  putLe(s, 0, 4);                  // no compression
-  putLe(s, pictureWidth * pictureHeight, 4);
-  putLe(s, 2835, 4);
-  putLe(s, 2835, 4);
-  putLe(s, 256, 4);                // colours used
-  putLe(s, 0, 4);
-  for (const Rgb& c : colourTable()) {
-    s.push_back(static_cast<char>(c.blue));
-    s.push_back(static_cast<char>(c.green));
-    s.push_back(static_cast<char>(c.red));
-    s.push_back('\0');
-  }
-  std::vector<std::uint8_t> indices = pictureIndices();
-  for (int y = pictureHeight - 1; y >= 0; --y) {
-    s.append(reinterpret_cast<const char*>(&indices[y * pictureWidth]), pictureWidth);
-  }
-  return s;
+  return bitmapFile(pictureWidth, pictureHeight, pictureIndices(), colourTable());
 }
 
 std::string megaDriveMapFile() {

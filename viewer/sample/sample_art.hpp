@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bitmap.hpp"
+
 namespace sampleArt {
 
 constexpr int pictureWidth = 128;   // 16 tiles across
@@ -13,10 +15,6 @@ constexpr int pictureHeight = 96;   // 12 tiles down: 192 tiles in all
 constexpr int tilesAcross = pictureWidth / 8;
 constexpr int mapWidth = 32;        // Master System name table, in cells
 constexpr int mapHeight = 28;
-
-struct Rgb {
-  std::uint8_t red, green, blue;
-};
 
 // Colour index of every pixel, top row first, left to right.
 std::vector<std::uint8_t> pictureIndices();

@@ -1,15 +1,13 @@
 #include "screen.hpp"
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace screen {
 namespace {
-
-std::uint8_t codeOf(const sampleArt::Rgb& c) {
-  return static_cast<std::uint8_t>((c.blue >> 6) << 4 | (c.green >> 6) << 2 | (c.red >> 6));
-}
 
 int levelOf(std::uint8_t value) {
   return value % 85 == 0 ? value / 85 : -1;
@@ -22,6 +20,10 @@ std::uint8_t codeOfScreenPixel(const std::uint8_t* rgb) {
 }
 
 }  // namespace
+
+std::uint8_t codeOf(const sampleArt::Rgb& c) {
+  return static_cast<std::uint8_t>((c.blue >> 6) << 4 | (c.green >> 6) << 2 | (c.red >> 6));
+}
 
 std::vector<std::uint8_t> expected(const std::vector<std::uint8_t>& indices,
                                    const std::vector<sampleArt::Rgb>& colourTable,
@@ -39,6 +41,13 @@ std::vector<std::uint8_t> expected(const std::vector<std::uint8_t>& indices,
       out[y * width + x] = codeOf(colourTable[index]);
     }
   }
+  return out;
+}
+
+std::vector<std::uint8_t> throughColourTable(const std::vector<std::uint8_t>& indices,
+                                             const std::vector<sampleArt::Rgb>& colourTable) {
+  std::vector<std::uint8_t> out(width * height);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = codeOf(colourTable[indices[i]]);
   return out;
 }
 
@@ -69,6 +78,28 @@ int differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8
   if (a.size() != b.size()) return static_cast<int>(std::max(a.size(), b.size()));
   int count = 0;
   for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+  return count;
+}
+
+std::vector<std::uint8_t> shoot(const runner::TempDir& dir, const std::string& patterns,
+                                const std::string& palette, const std::string& names,
+                                const std::vector<std::string>& options) {
+  std::string png = dir.file("screen.png");
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"--screenshot", png, patterns, palette, names});
+  runner::Result r = runner::run(SMSVIEW_BIN, args);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  if (r.status != 0) return {};
+  std::string problem;
+  std::vector<std::uint8_t> shot = fromPng(png, problem);
+  EXPECT_EQ(problem, "");
+  return shot;
+}
+
+int differencesReported(const std::vector<std::uint8_t>& shot,
+                        const std::vector<std::uint8_t>& expected) {
+  int count = differences(shot, expected);
+  std::printf("differing pixels: %d of %d\n", count, width * height);
   return count;
 }
 

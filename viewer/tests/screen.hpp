@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner.hpp"
 #include "sample_art.hpp"
 
 namespace screen {
@@ -13,6 +14,9 @@ namespace screen {
 constexpr int width = 256;
 constexpr int height = 192;
 constexpr std::uint8_t notAColour = 0xFF;  // a pixel no Master System colour gives
+
+// The colour code of an 8-bit colour: the top two bits of each channel.
+std::uint8_t codeOf(const sampleArt::Rgb& c);
 
 // What the console shows for a picture, its colour table and a Mega Drive map
 // converted for it: each visible cell shows the picture tile numbered by the
@@ -22,13 +26,29 @@ std::vector<std::uint8_t> expected(const std::vector<std::uint8_t>& indices,
                                    const std::vector<sampleArt::Rgb>& colourTable,
                                    const std::vector<std::uint16_t>& megaDriveMap);
 
+// What the console shows for a 256 x 192 picture in colour indices 0 to 31
+// drawn with both palettes: each pixel in the colour of its own entry.
+std::vector<std::uint8_t> throughColourTable(const std::vector<std::uint8_t>& indices,
+                                             const std::vector<sampleArt::Rgb>& colourTable);
+
 // A PNG screenshot mapped back to colour codes. The emulator spreads each
 // 2-bit channel as 0, 85, 170, 255; any other value gives notAColour.
 // Sets `problem` and returns an empty vector if the file cannot be read or
 // is not 256 x 192.
 std::vector<std::uint8_t> fromPng(const std::string& path, std::string& problem);
 
+// Runs `smsview --screenshot` on the three files, with `options` first, and
+// reads the screenshot back; records a test failure and returns an empty
+// vector when either fails.
+std::vector<std::uint8_t> shoot(const runner::TempDir& dir, const std::string& patterns,
+                                const std::string& palette, const std::string& names,
+                                const std::vector<std::string>& options = {});
+
 // Number of places where the two screens differ.
 int differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
+
+// The same, also printed for the test log.
+int differencesReported(const std::vector<std::uint8_t>& shot,
+                        const std::vector<std::uint8_t>& expected);
 
 }  // namespace screen

@@ -1,13 +1,13 @@
 // The sample art, converted by the built tilecut and cellswap, shown by the
 // viewer ROM in mednafen and read back from the screenshot, against the
-// screen worked out straight from the picture and the Mega Drive map.
+// screen worked out straight from the picture and the Mega Drive map; and a
+// short palette file, whose missing colours show black.
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 #include "runner.hpp"
 #include "sample_art.hpp"
 #include "screen.hpp"
+#include "tools.hpp"
 
 namespace {
 
@@ -38,22 +38,12 @@ std::vector<std::uint8_t> expectedScreen() {
                           sampleArt::megaDriveMap());
 }
 
-// Screenshot of the converted files; empty when smsview or the PNG failed.
 std::vector<std::uint8_t> shoot(const runner::TempDir& dir, const Converted& c) {
-  std::string png = dir.file("screen.png");
-  runner::Result r = runner::run(SMSVIEW_BIN, {"--screenshot", png,
-                                               c.patterns, c.palette, c.names});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  std::string problem;
-  std::vector<std::uint8_t> shot = screen::fromPng(png, problem);
-  EXPECT_EQ(problem, "");
-  return shot;
+  return screen::shoot(dir, c.patterns, c.palette, c.names);
 }
 
 int differencesReported(const std::vector<std::uint8_t>& shot) {
-  int count = screen::differences(shot, expectedScreen());
-  std::printf("differing pixels: %d of %d\n", count, screen::width * screen::height);
-  return count;
+  return screen::differencesReported(shot, expectedScreen());
 }
 
 // Visible cells whose map word names `tile` (low 8 bits of the tile number).
@@ -64,7 +54,15 @@ int visibleUses(int tile) {
   return uses;
 }
 
-TEST(ViewerScreen, ConvertedSampleShowsAsWorkedOutFromSource) {
+class ViewerScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why = tools::missingForScreenshot();
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+};
+
+TEST_F(ViewerScreen, ConvertedSampleShowsAsWorkedOutFromSource) {
   runner::TempDir dir;
   Converted c = convertSample(dir);
   // 32 colours: the picture's first two groups, cut at the black third one.
@@ -75,7 +73,7 @@ TEST(ViewerScreen, ConvertedSampleShowsAsWorkedOutFromSource) {
   EXPECT_EQ(differencesReported(shot), 0);
 }
 
-TEST(ViewerScreen, DamagedPatternByteShowsInEveryCellOfItsTile) {
+TEST_F(ViewerScreen, DamagedPatternByteShowsInEveryCellOfItsTile) {
   runner::TempDir dir;
   Converted c = convertSample(dir);
   // Tile 0, row 3, plane 1: every pixel of that row changes its colour
@@ -89,6 +87,40 @@ TEST(ViewerScreen, DamagedPatternByteShowsInEveryCellOfItsTile) {
   ASSERT_FALSE(shot.empty());
   ASSERT_GT(visibleUses(0), 0);
   EXPECT_EQ(differencesReported(shot), 8 * visibleUses(0));
+}
+
+// Two tiles: tile 0 all colour index 1, tile 1 all index 0.
+std::string twoPlainTiles() {
+  std::string tiles(64, '\0');
+  for (int row = 0; row < 8; ++row) tiles[4 * row] = '\xFF';  // plane 0 of tile 0
+  return tiles;
+}
+
+TEST_F(ViewerScreen, ShortPaletteLoadsWhatItHasTheRestBlack) {
+  runner::TempDir dir;
+  std::string patterns = dir.file("two.ptn"), palette = dir.file("two.pal"), names = dir.file("two.names");
+  runner::writeFile(patterns, twoPlainTiles());
+  const std::uint8_t red = 0x03, green = 0x0C;
+  runner::writeFile(palette, runner::bytes({red, green}));
+  // Row 0: tile 0 in the background palette, then in the sprite palette
+  // (bit 11), in turn; row 1 the same with tile 1. The rest of the name
+  // table is left zero: tile 0, background palette.
+  std::string table;
+  for (int tile = 0; tile < 2; ++tile) {
+    for (int x = 0; x < 32; ++x) table += runner::bytes({tile, x % 2 ? 0x08 : 0x00});
+  }
+  runner::writeFile(names, table);
+  // Entry 0 red, entry 1 green, 16 and 17 black.
+  std::vector<std::uint8_t> want(screen::width * screen::height, green);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < screen::width; ++x) {
+      bool sprite = x / 8 % 2 == 1;
+      want[y * screen::width + x] = sprite ? 0x00 : (y < 8 ? green : red);
+    }
+  }
+  std::vector<std::uint8_t> shot = screen::shoot(dir, patterns, palette, names);
+  ASSERT_FALSE(shot.empty());
+  EXPECT_EQ(screen::differencesReported(shot, want), 0);
 }
 
 }  // namespace
