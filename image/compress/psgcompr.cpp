@@ -35,12 +35,6 @@ int bitCount(uint8_t mask) {
   return n;
 }
 
-// Method values the loader reads as copies, never as a common-value mask.
-bool isCopyMethod(uint8_t m) {
-  const uint8_t low = m & 0x0F, high = m & 0xF0;
-  return low <= 2 && (high == 0x00 || high == 0x10 || high == 0x20 || high == 0x40);
-}
-
 // M (or V), the mask byte, then the rows the mask leaves out.
 PlaneCode masked(uint8_t first, uint8_t second, uint8_t mask, const Plane& plane) {
   PlaneCode c{kCodeMethod, {first, second}};
@@ -71,7 +65,9 @@ struct Common {
   uint8_t value = 0, mask = 0;
 };
 
-// The most frequent byte value whose row mask is usable as a method byte.
+// The most frequent byte value (the smaller one at a tie). It is used only when
+// it covers 3 rows or more, so its mask never equals a method value (0x00-0x02,
+// 0x10-0x12, 0x20-0x22, 0x40-0x42 have at most 2 bits set).
 Common bestValue(const Plane& plane) {
   Common best;
   for (int row = 0; row < 8; ++row) {
@@ -80,7 +76,7 @@ Common bestValue(const Plane& plane) {
                                     c.value, c.value, c.value}, 0x00);
     c.rows = bitCount(c.mask);
     const bool better = c.rows > best.rows || (c.rows == best.rows && c.value < best.value);
-    if (better && !isCopyMethod(c.mask)) best = c;
+    if (better) best = c;
   }
   return best;
 }

@@ -131,11 +131,21 @@ uint16_t stepFor(const Position& p, const std::vector<uint16_t>& steps, unsigned
   return steps[index];
 }
 
+// Where sizes tie at the end, a last run without a one-run setter: its
+// setter, if any, is then a plain permanent one.
+unsigned finalHigh(const Position& p, const std::vector<uint16_t>& steps) {
+  for (uint32_t rest = p.cheapest; rest; rest &= rest - 1) {
+    const unsigned h = lowestBit(rest);
+    if (packedSetter(stepFor(p, steps, h)) != Setter::OneRun) return h;
+  }
+  return lowestBit(p.cheapest);
+}
+
 std::vector<Step> walkBack(const std::vector<Position>& at, const std::vector<uint16_t>& steps,
                            const std::vector<uint16_t>& entries) {
   std::vector<Step> out;
   size_t end = entries.size();
-  unsigned high = end ? lowestBit(at[end].cheapest) : 0;
+  unsigned high = end ? finalHigh(at[end], steps) : 0;
   while (end > 0) {
     const uint16_t s = stepFor(at[end], steps, high);
     const size_t length = packedLength(s), first = end - length;

@@ -1,0 +1,30 @@
+// A decoder of the tile format, written from the format's description alone:
+// what the console's loader makes of a stream.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace testfmt {
+
+struct DecodeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The 32-byte tiles a whole file decodes to (an empty file: none). Throws
+// DecodeError on a count of 0, a stream cut short, bytes after the last tile,
+// or a copy from a plane this tile has not written yet (garbage on the
+// console: its buffer holds another tile or another load there).
+std::vector<uint8_t> decodePsg(const std::vector<uint8_t>& stream);
+
+// One plane from `stream` at `at` (moved past it), given code (0-3) and the
+// planes already decoded in this tile (planes[0..p-1]). Throws as above.
+struct PlaneReader {
+  const std::vector<uint8_t>& stream;
+  size_t at;
+  uint8_t next();
+  void plane(unsigned code, int p, uint8_t planes[4][8]);
+};
+
+}  // namespace testfmt

@@ -1,0 +1,69 @@
+#include "stm_decoder.hpp"
+
+namespace testfmt {
+
+void applySetter(StmState& s, uint8_t byte) {
+  if (byte & 0x04) {  // t = 1: the HH in force now comes back after the next run
+    s.saved = s.hh;
+    s.pending = true;
+  }
+  // t = 0 leaves an earlier pending restore in place.
+  s.hh = byte >> 3;
+}
+
+std::vector<uint16_t> applyRun(StmState& s, StmRun kind, unsigned count, const uint8_t* lows) {
+  std::vector<uint16_t> words;
+  for (unsigned k = 0; k < count; ++k) {
+    const unsigned first = s.hh << 8 | lows[0];
+    if (kind == StmRun::Copy) words.push_back(static_cast<uint16_t>(first));
+    if (kind == StmRun::Successive) words.push_back(static_cast<uint16_t>(first + k));
+    if (kind == StmRun::Literal) words.push_back(static_cast<uint16_t>(s.hh << 8 | lows[k]));
+  }
+  if (kind == StmRun::Successive) s.hh = static_cast<uint8_t>(words.back() >> 8);
+  if (s.pending) {
+    s.hh = s.saved;
+    s.pending = false;
+  }
+  return words;
+}
+
+namespace {
+
+struct Reader {
+  const std::vector<uint8_t>& stream;
+  size_t at = 0;
+  uint8_t next() {
+    if (at >= stream.size()) throw StmError("stream cut short");
+    return stream[at++];
+  }
+  const uint8_t* take(size_t n) {
+    if (stream.size() - at < n) throw StmError("stream cut short");
+    at += n;
+    return &stream[at - n];
+  }
+};
+
+}  // namespace
+
+StmMap decodeStm(const std::vector<uint8_t>& stream) {
+  Reader in{stream};
+  StmMap map;
+  map.width = in.next();
+  if (map.width == 0) map.width = 256;
+  StmState s;
+  for (uint8_t b = in.next(); b != 0x00; b = in.next()) {
+    const unsigned n = b >> 2;
+    std::vector<uint16_t> words;
+    switch (b & 3) {
+      case 1: words = applyRun(s, StmRun::Copy, n + 2, in.take(1)); break;
+      case 3: words = applyRun(s, StmRun::Successive, n + 2, in.take(1)); break;
+      case 0: words = applyRun(s, StmRun::Literal, n, in.take(n)); break;
+      case 2: applySetter(s, b); break;
+    }
+    map.entries.insert(map.entries.end(), words.begin(), words.end());
+  }
+  if (in.at != stream.size()) throw StmError("bytes after the end byte");
+  return map;
+}
+
+}  // namespace testfmt

@@ -1,0 +1,43 @@
+// A decoder of the name-table format, written from the format's description
+// alone, and the decoder's state machine that the exhaustive search shares.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace testfmt {
+
+struct StmError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What the decoder knows between two command bytes.
+struct StmState {
+  uint8_t hh = 0;         // current high byte
+  bool pending = false;   // a one-run setter's old HH comes back after the next run
+  uint8_t saved = 0;      // that old HH
+  bool operator==(const StmState& o) const {
+    return hh == o.hh && pending == o.pending && (!pending || saved == o.saved);
+  }
+};
+
+enum class StmRun { Copy, Successive, Literal };
+
+// A setter byte hhhhht10.
+void applySetter(StmState& s, uint8_t byte);
+
+// The words a run writes (count words; `lows` holds 1 byte for a copy or a
+// successive run, `count` bytes for a literal run), the state updated after it.
+std::vector<uint16_t> applyRun(StmState& s, StmRun kind, unsigned count, const uint8_t* lows);
+
+struct StmMap {
+  unsigned width = 0;            // 1 to 256
+  std::vector<uint16_t> entries;
+};
+
+// A whole file: width byte, commands, end byte 0x00 and nothing after it.
+// Throws StmError on a stream cut short or bytes after the end.
+StmMap decodeStm(const std::vector<uint8_t>& stream);
+
+}  // namespace testfmt
