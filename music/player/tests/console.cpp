@@ -1,0 +1,99 @@
+#include "console.hpp"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char mame[] = "/usr/games/mame";
+const char mamePlugins[] = "/usr/share/games/mame/plugins";
+
+bool runnable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+std::string findMame() {
+  if (runnable(mame)) return mame;
+  runner::Result r = runner::run("/bin/sh", {"-c", "command -v mame"});
+  std::string path = r.out.substr(0, r.out.find('\n'));
+  return r.status == 0 && runnable(path) ? path : "";
+}
+
+ConsoleLog readLog(const std::string& path) {
+  ConsoleLog log;
+  std::ifstream in(path);
+  std::string line;
+  bool ended = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first == "start") continue;
+    if (first == "end") ended = true;
+    if (first == "error") log.problem = line;
+    if (first == "start" || first == "end" || first == "error") continue;
+    long long frame = std::stoll(first);
+    unsigned port = 0, value = 0;
+    words >> std::hex >> port >> value;
+    if (frame < 0 && log.problem.empty()) log.problem = "a write before the player's first frame: " + line;
+    if (frame >= 0) log.writes.push_back({static_cast<uint64_t>(frame), port, value});
+  }
+  if (log.problem.empty() && !ended) log.problem = "the plugin's log has no end line";
+  return log;
+}
+
+std::vector<std::string> mameCommand(const std::string& rom, uint64_t frames, const runner::TempDir& dir) {
+  std::string home = dir.file("mame");
+  long seconds = static_cast<long>(std::ceil(frames / 59.92)) + 5;
+  return {"SN7TAP_LOG=" + dir.file("tap.log"), "SN7TAP_FRAMES=" + std::to_string(frames),
+          "HOME=" + home, "SDL_AUDIODRIVER=dummy",
+          "timeout", "-k", "5", std::to_string(seconds + 60), findMame(), "sg1000m3", "-cart", rom,
+          "-noreadconfig", "-skip_gameinfo", "-video", "none", "-sound", "none", "-nothrottle",
+          "-seconds_to_run", std::to_string(seconds), "-homepath", home, "-cfg_directory", home + "/cfg",
+          "-nvram_directory", home + "/nvram", "-pluginspath",
+          std::string(SMSPLAY_DATA_DIR) + "/mame;" + mamePlugins, "-plugin", "sn7tap"};
+}
+
+}  // namespace
+
+std::string consoleMissing() {
+  if (access(SMSPLAY_CODE, R_OK) != 0) return "needs sdcc to build the player (Debian: apt-get install sdcc)";
+  if (findMame().empty()) return "needs mame (Debian: apt-get install --no-install-recommends mame)";
+  return "";
+}
+
+ConsoleLog playOnConsole(const std::string& sn7Path, uint64_t frames, const runner::TempDir& dir,
+                         const std::string& playerCode) {
+  std::string rom = dir.file("tune.sms");
+  std::vector<std::string> build;
+  if (!playerCode.empty()) build.push_back("SMSPLAY_PLAYER=" + playerCode);
+  for (const std::string& a : {std::string(SMSPLAY_BIN), std::string("--rom"), rom, sn7Path}) build.push_back(a);
+  runner::Result made = runner::run("/usr/bin/env", build);
+  if (made.status != 0) return {{}, "smsplay failed: " + made.err};
+  std::vector<std::string> command = mameCommand(rom, frames, dir);
+  runner::Result r = runner::run("/usr/bin/env", command);
+  ConsoleLog log = readLog(dir.file("tap.log"));
+  if (r.status != 0 && log.problem.empty())
+    log.problem = "MAME exit status " + std::to_string(r.status) + ": " + r.err.substr(0, 400);
+  return log;
+}
+
+std::vector<PsgWrite> before(const std::vector<PsgWrite>& writes, uint64_t horizon) {
+  std::vector<PsgWrite> out;
+  for (const PsgWrite& w : writes)
+    if (w.frame < horizon) out.push_back(w);
+  return out;
+}
+
+std::string firstDifference(const std::vector<PsgWrite>& expected, const std::vector<PsgWrite>& logged) {
+  size_t i = 0;
+  while (i < expected.size() && i < logged.size() && expected[i] == logged[i]) ++i;
+  if (i == expected.size() && i == logged.size()) return "";
+  size_t from = i < 3 ? 0 : i - 3;
+  std::ostringstream text;
+  text << "writes part at #" << i << " of " << expected.size() << " expected, " << logged.size()
+       << " logged\nexpected:\n" << describe(expected, from, 8) << "logged:\n" << describe(logged, from, 8);
+  return text.str();
+}

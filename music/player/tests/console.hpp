@@ -1,0 +1,30 @@
+// Playing an sn7 file on MAME's emulated console (system sg1000m3) through
+// a cartridge built by smsplay, with the sn7tap plugin logging the Z80's
+// writes to ports 0x40-0x7F and the frame of each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runner.hpp"
+#include "timeline.hpp"
+
+// "" when the emulator test can run, else why not (for GTEST_SKIP).
+std::string consoleMissing();
+
+struct ConsoleLog {
+  std::vector<PsgWrite> writes;  // frame counted from the player's first
+  std::string problem;           // "" when the run went to its end
+};
+
+// Builds the cartridge with smsplay (from `playerCode`, a build of the
+// player's cartridge code, when not empty) and plays `frames` frames.
+ConsoleLog playOnConsole(const std::string& sn7Path, uint64_t frames, const runner::TempDir& dir,
+                         const std::string& playerCode = "");
+
+// The writes before frame `horizon`.
+std::vector<PsgWrite> before(const std::vector<PsgWrite>& writes, uint64_t horizon);
+
+// "" when equal, else where they part, with the writes around it.
+std::string firstDifference(const std::vector<PsgWrite>& expected, const std::vector<PsgWrite>& logged);

@@ -1,0 +1,122 @@
+// The player on MAME's emulated console, frame for frame: the sound
+// generator writes logged by the sn7tap plugin must be those the tune asks
+// for, worked out here from the VGM file (or the sn7 codes) alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "console.hpp"
+#include "runner.hpp"
+#include "timeline.hpp"
+#include "tunes.hpp"
+
+namespace {
+
+struct TuneCase {
+  std::string name;
+  std::string bytes;  // VGM file, or sn7 stream
+  bool isVgm;
+};
+
+void PrintTo(const TuneCase& c, std::ostream* os) { *os << c.name; }
+
+std::string caseName(const testing::TestParamInfo<TuneCase>& info) { return info.param.name; }
+
+std::string realVgmFolder() { return runner::fixture("real/vgm"); }
+
+// Every real tune with sound-generator writes, by the reference's reading.
+std::vector<TuneCase> realTunes() {
+  std::vector<TuneCase> cases;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(realVgmFolder(), error)) {
+    if (entry.path().extension() != ".vgm") continue;
+    std::string bytes = runner::readFile(entry.path().string());
+    if (vgmTimeline(bytes).writes.empty()) continue;
+    cases.push_back({entry.path().stem().string(), bytes, true});
+  }
+  std::sort(cases.begin(), cases.end(), [](const TuneCase& a, const TuneCase& b) { return a.name < b.name; });
+  return cases;
+}
+
+std::vector<TuneCase> madeTunes() {
+  std::vector<TuneCase> cases;
+  for (const MadeTune& t : madeVgmTunes()) cases.push_back({"vgm_" + t.name, t.bytes, true});
+  for (const MadeTune& t : madeSn7Tunes()) cases.push_back({"sn7_" + t.name, t.bytes, false});
+  return cases;
+}
+
+// The sn7 file to play: tunepress's conversion of a VGM file, or the stream.
+std::string sn7File(const TuneCase& c, const runner::TempDir& dir) {
+  std::string sn7 = dir.file("tune.sn7");
+  if (!c.isVgm) {
+    runner::writeFile(sn7, c.bytes);
+    return sn7;
+  }
+  std::string vgm = dir.file("tune.vgm");
+  runner::writeFile(vgm, c.bytes);
+  runner::Result r = runner::run(TUNEPRESS_BIN, {"-q", vgm, sn7});
+  if (r.status != 0) r = runner::run(TUNEPRESS_BIN, {vgm, sn7});  // before -q existed
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return sn7;
+}
+
+Timeline expectedTimeline(const TuneCase& c) { return c.isVgm ? vgmTimeline(c.bytes) : sn7Timeline(c.bytes); }
+
+class PlayerOnConsole : public testing::TestWithParam<TuneCase> {};
+
+TEST_P(PlayerOnConsole, WritesEachFrameWhatTheTuneAsks) {
+  std::string missing = consoleMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  const TuneCase& c = GetParam();
+  Timeline t = expectedTimeline(c);
+  uint64_t horizon = horizonOf(t);
+  std::vector<PsgWrite> expected = writesBefore(t, horizon);
+  runner::TempDir dir;
+  std::string sn7 = sn7File(c, dir);
+  ConsoleLog log = playOnConsole(sn7, horizon + 2, dir);
+  ASSERT_EQ(log.problem, "");
+  std::vector<PsgWrite> logged = before(log.writes, horizon);
+  EXPECT_EQ(firstDifference(expected, logged), "")
+      << c.name << ": " << horizon << " frames compared, loop " << (t.loops ? "from frame " + std::to_string(t.loopFrame) : "none")
+      << ", end in frame " << t.endFrame;
+  std::printf("%s: %llu frames, %zu writes compared; loop %s, end in frame %llu\n", c.name.c_str(),
+              static_cast<unsigned long long>(horizon), expected.size(),
+              t.loops ? ("from frame " + std::to_string(t.loopFrame)).c_str() : "none",
+              static_cast<unsigned long long>(t.endFrame));
+}
+
+INSTANTIATE_TEST_SUITE_P(RealTunes, PlayerOnConsole, testing::ValuesIn(realTunes()), caseName);
+INSTANTIATE_TEST_SUITE_P(MadeTunes, PlayerOnConsole, testing::ValuesIn(madeTunes()), caseName);
+
+// A player whose waits of more than one frame are one frame short must not
+// pass: the same comparison, once with the real player and once with it.
+class DamagedPlayer : public testing::TestWithParam<TuneCase> {};
+
+TEST_P(DamagedPlayer, FailsTheComparison) {
+  std::string missing = consoleMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  const TuneCase& c = GetParam();
+  Timeline t = expectedTimeline(c);
+  uint64_t horizon = horizonOf(t);
+  std::vector<PsgWrite> expected = writesBefore(t, horizon);
+  runner::TempDir good, bad;
+  ConsoleLog right = playOnConsole(sn7File(c, good), horizon + 2, good);
+  ConsoleLog wrong = playOnConsole(sn7File(c, bad), horizon + 2, bad, SMSPLAY_CODE_SHORT_WAIT);
+  ASSERT_EQ(right.problem, "");
+  ASSERT_EQ(wrong.problem, "");
+  EXPECT_EQ(firstDifference(expected, before(right.writes, horizon)), "");
+  EXPECT_NE(firstDifference(expected, before(wrong.writes, horizon)), "");
+}
+
+std::vector<TuneCase> damageCases() {
+  std::vector<TuneCase> cases = {{"sn7_every_wait_code", madeSn7("every_wait_code"), false}};
+  std::string level = realVgmFolder() + "/candykid_mus_level.vgm";
+  if (runner::exists(level)) cases.push_back({"candykid_mus_level", runner::readFile(level), true});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortWait, DamagedPlayer, testing::ValuesIn(damageCases()), caseName);
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "tunes.hpp"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace {
+
+void put32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A VGM file of version 1.50 for one SN76489, its commands from 0x40.
+class VgmMaker {
+ public:
+  explicit VgmMaker(uint32_t rate) : bytes_(0x40, '\0') {
+    bytes_.replace(0, 4, "Vgm ");
+    put32(bytes_, 0x08, 0x150);
+    put32(bytes_, 0x0C, 3579545);
+    put32(bytes_, 0x24, rate);
+    put32(bytes_, 0x34, 0x0C);
+  }
+  VgmMaker& command(std::initializer_list<int> b) {
+    for (int v : b) bytes_.push_back(static_cast<char>(v));
+    return *this;
+  }
+  VgmMaker& write(unsigned v) { return command({0x50, static_cast<int>(v & 0xFF)}); }
+  VgmMaker& samples(unsigned n) { return command({0x61, static_cast<int>(n & 0xFF), static_cast<int>(n >> 8)}); }
+  VgmMaker& repeat(int code, unsigned times) {
+    for (unsigned i = 0; i < times; ++i) command({code});
+    return *this;
+  }
+  VgmMaker& loopHere() {
+    loopAt_ = bytes_.size();
+    return *this;
+  }
+  std::string finish() {
+    command({0x66});
+    put32(bytes_, 0x04, static_cast<uint32_t>(bytes_.size() - 4));
+    if (loopAt_) put32(bytes_, 0x1C, static_cast<uint32_t>(loopAt_ - 0x1C));
+    return bytes_;
+  }
+
+ private:
+  std::string bytes_;
+  size_t loopAt_ = 0;
+};
+
+// Sound-generator values that change from write to write: latches of every
+// register and data bytes with and without bit 6.
+class Values {
+ public:
+  unsigned next() {
+    ++n_;
+    return n_ % 3 == 0 ? 0x80 | ((n_ * 5) & 0x7F) : (n_ * 13) & 0x7F;
+  }
+
+ private:
+  unsigned n_ = 0;
+};
+
+std::vector<unsigned> sampleCounts(unsigned frame) {
+  std::vector<unsigned> counts;
+  for (unsigned n = 1; n <= 17; ++n) counts.push_back(n);
+  for (unsigned n : {33u, 100u, 544u, frame / 2})
+    counts.push_back(n);
+  for (unsigned frames : {1u, 2u, 3u, 15u, 16u, 17u, 32u, 33u})
+    for (int d : {-2, -1, 0, 1}) counts.push_back(frames * frame + d);
+  counts.push_back(65535);
+  return counts;
+}
+
+// Every kind of sample wait, each followed by a write, with waits that add
+// up across commands.
+std::string sampleWaits(uint32_t rate, unsigned frame) {
+  Values v;
+  VgmMaker m(rate);
+  m.command({0x67, 0x66, 0x00, 4, 0, 0, 0, 1, 2, 3, 4});  // a sample block for 0x80-0x8F
+  m.write(0x9F).write(0xBF);
+  for (unsigned n : sampleCounts(frame)) m.samples(n).write(v.next());
+  for (int c = 0x70; c <= 0x8F; ++c) m.command({c}).write(v.next());
+  m.repeat(0x7F, 46).write(v.next()).repeat(0x8F, 49).write(v.next());
+  for (int i = 0; i < 30; ++i) m.samples(50).write(v.next());
+  m.command({0x62}).write(v.next()).command({0x63}).write(v.next());
+  m.samples(frame - 1).command({0x62}).write(v.next());
+  return m.samples(frame + 10).finish();
+}
+
+std::string loopFromTheMiddle() {
+  Values v;
+  VgmMaker m(60);
+  for (int i = 0; i < 20; ++i) m.write(v.next()).write(v.next()).samples(300 + 37 * i);
+  m.samples(1000).loopHere().write(v.next());  // part of a frame left at the loop point
+  for (int i = 0; i < 40; ++i) m.write(v.next()).samples(i % 5 == 0 ? 2205 : 500).write(v.next());
+  m.command({0x62, 0x62}).write(v.next());
+  return m.samples(400).finish();  // part of a frame left at the end
+}
+
+std::string frameWaitRuns() {
+  Values v;
+  VgmMaker m(60);
+  for (unsigned run = 1; run <= 40; ++run) {
+    m.write(v.next());
+    for (unsigned i = 0; i < run; ++i) m.command({i % 3 ? 0x62 : 0x63});
+  }
+  m.write(v.next()).repeat(0x62, 4).loopHere().repeat(0x62, 20).write(v.next());
+  return m.repeat(0x63, 3).finish();
+}
+
+std::string crowdedFrame() {
+  Values v;
+  VgmMaker m(60);
+  m.write(0x9F).command({0x62});
+  for (int i = 0; i < 120; ++i) m.write(v.next());
+  m.command({0x62});
+  for (int i = 0; i < 16; ++i) m.write(v.next()).command({0x62});
+  return m.finish();
+}
+
+// Over 48 KB of sn7 codes: the stream runs through three banks and its
+// loop goes back two of them.
+std::string longBanked() {
+  Values v;
+  VgmMaker m(60);
+  for (int i = 0; i < 30; ++i) m.write(v.next()).command({0x62});
+  m.loopHere();
+  for (int frame = 0; frame < 2300; ++frame) {
+    for (int i = 0; i < 20; ++i) m.write(v.next());
+    m.repeat(0x62, 1 + frame % 3);
+  }
+  return m.finish();
+}
+
+// A value as an sn7 write code (data bytes have bits 7 and 6 clear).
+char writeCode(unsigned value) { return static_cast<char>(value & 0x80 ? value : value & 0x3F); }
+
+std::string sn7(unsigned loop, const std::string& codes) {
+  std::string s;
+  s.push_back(static_cast<char>(loop & 0xFF));
+  s.push_back(static_cast<char>(loop >> 8));
+  return s + codes + '\x60';
+}
+
+std::string everyWaitCode() {
+  std::string codes;
+  for (int k = 0; k < 32; ++k) {
+    codes += static_cast<char>(0x80 | (k * 3));
+    codes += static_cast<char>(k);
+    codes += static_cast<char>(0x40 + k);
+  }
+  return sn7(0, codes);
+}
+
+std::string loopIntoTheMiddle() {
+  std::string codes = "\x9f\x41\xbf\x8a\x05\x43";  // intro
+  size_t loop = 2 + codes.size();
+  codes += "\x90\x3f\x40\xa3\x12\x42\xd1\x4f";
+  return sn7(static_cast<unsigned>(loop), codes + "\x9e\x44");
+}
+
+// 0xA000 bytes from 0x8000 of bank 2: a wait as the last byte of bank 2,
+// the loop at the first byte of bank 3, a frame's writes running from bank
+// 3 into bank 4, and the end code in bank 4.
+std::string acrossBankEdges() {
+  std::string s(0xA000, '\0');
+  Values v;
+  for (size_t at = 2; at < s.size(); ++at) s[at] = at % 7 == 0 ? static_cast<char>(0x40 + at % 3) : writeCode(v.next());
+  s[0] = 0x00;
+  s[1] = 0x40;  // loop word 0x4000
+  s[0x3FFF] = 0x41;
+  s[0x4000] = static_cast<char>(0x9F);
+  for (size_t at = 0x7FF8; at < 0x8008; ++at) s[at] = writeCode(v.next());
+  s[0x9FFF] = 0x60;
+  return s;
+}
+
+}  // namespace
+
+std::vector<MadeTune> madeVgmTunes() {
+  return {{"sample_waits_60hz", sampleWaits(60, 735)},
+          {"sample_waits_50hz", sampleWaits(50, 882)},
+          {"loop_from_the_middle", loopFromTheMiddle()},
+          {"frame_wait_runs", frameWaitRuns()},
+          {"crowded_frame", crowdedFrame()},
+          {"long_banked", longBanked()}};
+}
+
+std::vector<MadeTune> madeSn7Tunes() {
+  return {{"every_wait_code", everyWaitCode()},
+          {"loop_into_the_middle", loopIntoTheMiddle()},
+          {"across_bank_edges", acrossBankEdges()}};
+}
+
+std::string madeSn7(const std::string& name) {
+  for (const MadeTune& t : madeSn7Tunes())
+    if (t.name == name) return t.bytes;
+  throw std::invalid_argument("no made sn7 tune " + name);
+}
