@@ -26,12 +26,12 @@ void advise_huge_pages(unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-void grow_buffer(byte_buffer& buffer, std::size_t& size, std::size_t kept, std::size_t needed) {
-  if (needed <= size) return;
-  std::size_t new_size = std::max(needed, size * 2);
+void grow_buffer(sized_buffer& buffer, std::size_t kept, std::size_t needed) {
+  if (needed <= buffer.size) return;
+  std::size_t new_size = std::max(needed, buffer.size * 2);
   byte_buffer grown(new unsigned char[new_size]);
   advise_huge_pages(grown.get(), new_size);
-  if (kept != 0) std::memcpy(grown.get(), buffer.get(), kept);
-  buffer.swap(grown);
-  size = new_size;
+  if (kept != 0) std::memcpy(grown.get(), buffer.data.get(), kept);
+  buffer.data.swap(grown);
+  buffer.size = new_size;
 }

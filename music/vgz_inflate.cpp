@@ -1,10 +1,9 @@
 // .vgz files: a VGM file in a gzip stream, inflated with zlib straight into
-// the input buffer.
+// the buffer the translation reads.
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "tunepress.hpp"
 
@@ -30,36 +29,44 @@ std::size_t first_inflate_size(const unsigned char* packed, std::size_t length) 
   return size + vgm_header_size + vgm_padding;
 }
 
-// The inflated data so far.
-byte_buffer* plain_buffer = nullptr;
-std::size_t plain_buffer_size = 0;
-
 // Points the stream's output at the free part of the buffer, growing it
 // when full. One byte past the largest length accepted is room enough to
 // tell that the data is too long, so inflation stops there.
-void make_room(z_stream& stream, std::size_t produced) {
-  grow_buffer(*plain_buffer, plain_buffer_size, produced, produced + 1);
-  std::size_t room = std::min({plain_buffer_size - produced, vgm_length_limit + 1 - produced,
+void make_room(z_stream& stream, vgm_data& plain) {
+  grow_buffer(plain.bytes, plain.length, plain.length + 1);
+  std::size_t room = std::min({plain.bytes.size - plain.length, vgm_length_limit + 1 - plain.length,
                                static_cast<std::size_t>(UINT_MAX)});
-  stream.next_out = plain_buffer->get() + produced;
+  stream.next_out = plain.bytes.data.get() + plain.length;
   stream.avail_out = static_cast<uInt>(room);
 }
 
 // Inflates every gzip member in turn; bytes after the last member that do
-// not start another one are left alone. Returns false when the data is not
-// a whole, sound gzip stream.
-bool inflate_members(z_stream& stream, std::size_t& produced) {
+// not start another one are left alone. Returns zlib's last result: Z_OK
+// when the data ends with a whole member or is too long, Z_MEM_ERROR when
+// zlib ran out of memory, another error when the data is not a sound gzip
+// stream.
+int inflate_members(z_stream& stream, vgm_data& plain) {
   for (;;) {
-    make_room(stream, produced);
+    make_room(stream, plain);
     int result = inflate(&stream, Z_NO_FLUSH);
-    produced = static_cast<std::size_t>(stream.next_out - plain_buffer->get());
-    if (produced > vgm_length_limit) return true;
+    plain.length = static_cast<std::size_t>(stream.next_out - plain.bytes.data.get());
+    if (plain.length > vgm_length_limit) return Z_OK;
     if (result == Z_OK) continue;
-    if (result != Z_STREAM_END) return false;
-    if (!gzip_magic_at(stream.next_in, stream.avail_in)) return true;
-    if (inflateReset(&stream) != Z_OK) return false;
+    if (result != Z_STREAM_END) return result == Z_BUF_ERROR ? Z_DATA_ERROR : result;
+    if (!gzip_magic_at(stream.next_in, stream.avail_in)) return Z_OK;
+    result = inflateReset(&stream);
+    if (result != Z_OK) return result;
   }
 }
+
+// Ends zlib's use of the stream however the inflation is left.
+struct inflation {
+  z_stream stream{};
+  inflation() = default;
+  inflation(const inflation&) = delete;
+  inflation& operator=(const inflation&) = delete;
+  ~inflation() { inflateEnd(&stream); }
+};
 
 }  // namespace
 
@@ -67,20 +74,16 @@ bool is_gzip(const unsigned char* data, std::size_t length) {
   return gzip_magic_at(data, length);
 }
 
-std::size_t inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length,
-                        byte_buffer& plain, std::size_t& plain_size) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) std::exit(1);
-  stream.next_in = const_cast<Bytef*>(packed);
-  stream.avail_in = static_cast<uInt>(packed_length);
-  plain_buffer = &plain;
-  plain_buffer_size = plain_size;
-  grow_buffer(plain, plain_buffer_size, 0, first_inflate_size(packed, packed_length));
-  std::size_t produced = 0;
-  bool sound = inflate_members(stream, produced);
-  inflateEnd(&stream);
-  plain_size = plain_buffer_size;
-  if (!sound) fail("Cannot inflate :%s\n", path);
-  if (produced > vgm_length_limit) fail("The VGM file is too large :%s\n", path);
-  return produced;
+vgm_data inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length) {
+  vgm_data plain;
+  grow_buffer(plain.bytes, 0, first_inflate_size(packed, packed_length));
+  inflation zlib;
+  zlib.stream.next_in = const_cast<Bytef*>(packed);
+  zlib.stream.avail_in = static_cast<uInt>(packed_length);
+  int result = inflateInit2(&zlib.stream, 16 + MAX_WBITS);
+  if (result == Z_OK) result = inflate_members(zlib.stream, plain);
+  if (result == Z_MEM_ERROR) fail("Out of memory :%s\n", path);
+  if (result != Z_OK) fail("Cannot inflate :%s\n", path);
+  if (plain.length > vgm_length_limit) fail("The VGM file is too large :%s\n", path);
+  return plain;
 }

@@ -14,9 +14,7 @@ using tunes::psgWrites;
 using tunes::sn7;
 using tunes::vgm;
 
-std::string summary(size_t vgmLength, size_t sn7Length) {
-  return "vgm = " + std::to_string(vgmLength) + ", sn7 = " + std::to_string(sn7Length) + "\n";
-}
+using tunes::summary;
 
 runner::Result runTunepress(const std::vector<std::string>& args) {
   return runner::run(tunes::tunepress(), args);
@@ -26,7 +24,8 @@ TEST(CommandLine, HelpOnStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     runner::Result r = runTunepress({option});
     EXPECT_EQ(r.status, 0) << option;
-    EXPECT_EQ(r.out.rfind("Usage: tunepress VGM_FILE SN7_FILE\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: tunepress [-q] VGM_FILE SN7_FILE\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("-q, --quiet"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
   }
 }
@@ -39,7 +38,8 @@ TEST(CommandLine, Version) {
 
 TEST(CommandLine, FewerThanTwoPaths) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{"tune.vgm"}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{"tune.vgm"},
+        std::vector<std::string>{"-q"}, std::vector<std::string>{"--quiet", "tune.vgm"}}) {
     runner::Result r = runTunepress(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "more arguments are needed\n");
@@ -54,6 +54,80 @@ TEST(CommandLine, ExtraArgumentsIgnored) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, summary(file.size(), 4));
   EXPECT_EQ(runner::readFile(dir.file("a.sn7")), sn7(0, {0x9F}));
+}
+
+// -q or --quiet, as the first argument only: no notes and no summary line;
+// warnings and errors as without it. Elsewhere it is a path, or an extra
+// argument, ignored.
+struct QuietCase {
+  const char* name;
+  std::vector<std::string> before;  // arguments before the two paths
+  std::vector<std::string> after;   // arguments after them
+  bool quiet;
+};
+
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
+class Quiet : public testing::TestWithParam<QuietCase> {};
+
+// A tune with every kind of note, and a loop point that is not met.
+std::string notedTune() {
+  return vgm(bytes({0x62, 0x51, 0x00, 0x00, 0x63, 0x63, 0x80, 0x50, 0x9F, 0x62}), 2);
+}
+
+TEST_P(Quiet, NotesAndSummaryOnlyWithout) {
+  const QuietCase& c = GetParam();
+  runner::TempDir dir;
+  std::string file = notedTune();
+  runner::writeFile(dir.file("in.vgm"), file);
+  std::vector<std::string> args = c.before;
+  args.push_back(dir.file("in.vgm"));
+  args.push_back(dir.file("out.sn7"));
+  args.insert(args.end(), c.after.begin(), c.after.end());
+  runner::Result r = runTunepress(args);
+  const char* warning = "warning, the loop point was not met.\n";
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, c.quiet ? std::string(warning)
+                           : "0/0 [IGNORE 0x51],1/4 [IGNORE 0x80],0/9 " + std::string(warning) +
+                                 summary(file.size(), 7));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(runner::hex(runner::readFile(dir.file("out.sn7"))),
+            runner::hex(sn7(0, {0x40, 0x41, 0x9F, 0x40})));
+}
+
+const QuietCase kQuietCases[] = {
+    {"ShortOption", {"-q"}, {}, true},
+    {"LongOption", {"--quiet"}, {}, true},
+    {"NoOption", {}, {}, false},
+    {"OptionAfterPathsIgnored", {}, {"-q"}, false},
+    {"SecondQuietIgnored", {"-q"}, {"--quiet"}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Quiet, testing::ValuesIn(kQuietCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, QuietKeepsErrors) {
+  runner::TempDir dir;
+  runner::Result r = runTunepress({"-q", dir.file("missing.vgm"), dir.file("out.sn7")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Cannot open :" + dir.file("missing.vgm") + "\n");
+  runner::writeFile(dir.file("text.vgm"), "not a sound log");
+  r = runTunepress({"--quiet", dir.file("text.vgm"), dir.file("out.sn7")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Not a VGM file :" + dir.file("text.vgm") + "\n");
+  EXPECT_FALSE(runner::exists(dir.file("out.sn7")));
+}
+
+TEST(CommandLine, QuietOptionAsSecondArgumentIsAPath) {
+  // tunepress in.vgm -q: -q is the sn7 file's path.
+  runner::TempDir dir;
+  runner::writeFile(dir.file("in.vgm"), vgm(psgWrites({0x9F})));
+  runner::Result r =
+      runner::run("/bin/sh", {"-c", "cd \"$1\" && exec \"$2\" in.vgm -q", "sh", dir.path().string(),
+                              tunes::tunepress()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, summary(0x42, 4));
+  EXPECT_EQ(runner::readFile(dir.file("-q")), sn7(0, {0x9F}));
 }
 
 // Inputs that are not VGM files, and what they give; the output path keeps
@@ -145,14 +219,19 @@ TEST(WholeInput, SizesAroundSixtyFourKibibytes) {
 }
 
 TEST(WholeInput, OperandPastEndOfPageSizedFile) {
-  // A sample wait whose high operand byte lies past the end of files sized
-  // around memory pages: it reads as 0, so n = 0x11 = 17 samples, one unit.
+  // A write whose value lies past the end of files sized around memory
+  // pages: it reads as 0. Before it, Game Gear stereo settings (no code)
+  // and a one-sample wait when the gap is odd.
   for (size_t size : {4095u, 4096u, 4097u, 8192u}) {
-    std::string file = vgm(std::string(size - 0x40 - 2, 0x70) + bytes({0x61, 0x11}));
+    size_t gap = size - 0x40 - 1;
+    std::string commands;
+    for (size_t i = 0; i < gap / 2; ++i) commands += bytes({0x4F, 0xFF});
+    if (gap % 2) commands.push_back(0x70);
+    std::string file = vgm(commands + bytes({0x50}));
     ASSERT_EQ(file.size(), size);
     tunes::Conversion r = tunes::convert(file);
     EXPECT_EQ(r.status, 0) << size;
-    EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0x41}))) << size;
+    EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0x00}))) << size;
     EXPECT_EQ(r.out, summary(size, 4)) << size;
   }
 }
@@ -175,7 +254,7 @@ TEST(Gzip, SameStreamAsPlainFile) {
   tunes::Conversion packed = tunes::convert(tunes::gzip(file));
   EXPECT_EQ(packed.status, 0);
   EXPECT_EQ(packed.sn7, plain.sn7);
-  EXPECT_EQ(packed.sn7, sn7(3, {0x9F, 0x85, 0x3F, 0x41, 0x4B}));
+  EXPECT_EQ(packed.sn7, sn7(3, {0x9F, 0x85, 0x3F, 0x41, 0x40}));
   // The summary counts the inflated bytes.
   EXPECT_EQ(packed.out, "1/6 " + summary(file.size(), packed.sn7.size()));
   EXPECT_EQ(packed.out, plain.out);
@@ -224,43 +303,6 @@ TEST(Files, UnreadableInputIsReadError) {
   EXPECT_EQ(runner::readFile(dir.file("out.sn7")), "earlier");
 }
 
-TEST(Files, OutputCannotBeCreated) {
-  runner::TempDir dir;
-  runner::writeFile(dir.file("in.vgm"), vgm(psgWrites({0x9F})));
-  std::string out = dir.file("no-such-folder/out.sn7");
-  runner::Result r = runTunepress({dir.file("in.vgm"), out});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Cannot open :" + out + "\n");
-}
-
-TEST(Files, ExistingOutputReplacedWhateverItsLength) {
-  // The new stream is 5 bytes; what the file held before, longer or
-  // shorter, is gone.
-  std::string file = vgm(psgWrites({0x9F, 0xBF}));
-  for (const std::string& before : {std::string(100000, 'x'), std::string("ab")}) {
-    tunes::Conversion r = tunes::convert(file, &before);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {0x9F, 0xBF})));
-  }
-}
-
-TEST(Files, FullDeviceIsWriteError) {
-  runner::TempDir dir;
-  runner::writeFile(dir.file("in.vgm"), vgm(psgWrites({0x9F})));
-  runner::Result r = runTunepress({dir.file("in.vgm"), "/dev/full"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Cannot write :/dev/full\n");
-}
-
-TEST(Files, SamePathForInputAndOutput) {
-  runner::TempDir dir;
-  std::string file = vgm(psgWrites({0x9F, 0xBF}));
-  runner::writeFile(dir.file("tune"), file);
-  runner::Result r = runTunepress({dir.file("tune"), dir.file("tune")});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(runner::readFile(dir.file("tune")), sn7(0, {0x9F, 0xBF}));
-}
-
 TEST(Files, InputTooLongForCountRefused) {
   // A sparse file just past 2 GiB: its length does not fit the summary.
   runner::TempDir dir;
@@ -273,14 +315,61 @@ TEST(Files, InputTooLongForCountRefused) {
   EXPECT_EQ(runner::readFile(dir.file("out.sn7")), "earlier");
 }
 
+TEST(Files, OutOfMemoryRefusedOutputUntouched) {
+#ifdef TUNEPRESS_SANITIZED
+  GTEST_SKIP() << "an address-space limit stops the sanitizers' runtime before the program";
+#else
+  // A sparse 1 GiB tune read with 256 MiB of address space: its buffer
+  // cannot be had.
+  runner::TempDir dir;
+  runner::writeFile(dir.file("big.vgm"), vgm(psgWrites({0x9F})));
+  std::filesystem::resize_file(dir.file("big.vgm"), 1ULL << 30);
+  runner::writeFile(dir.file("out.sn7"), "earlier");
+  runner::Result r = runner::run("/bin/sh", {"-c", "ulimit -v 262144 && exec \"$@\"", "sh",
+                                             tunes::tunepress(), dir.file("big.vgm"),
+                                             dir.file("out.sn7")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Out of memory :" + dir.file("big.vgm") + "\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(runner::readFile(dir.file("out.sn7")), "earlier");
+  EXPECT_EQ(tunes::folderNames(dir.path().string()),
+            (std::vector<std::string>{"big.vgm", "out.sn7"}));
+#endif
+}
+
 TEST(Console, UnwritableStandardOutputFailsRun) {
   runner::TempDir dir;
   runner::writeFile(dir.file("in.vgm"), vgm(psgWrites({0x9F})));
-  std::string command = "exec '" + tunes::tunepress() + "' '" + dir.file("in.vgm") + "' '" +
-                        dir.file("out.sn7") + "' >/dev/full";
-  runner::Result r = runner::run("/bin/sh", {"-c", command});
+  runner::Result r = runner::run("/bin/sh", {"-c", "exec \"$@\" >/dev/full", "sh", tunes::tunepress(),
+                                             dir.file("in.vgm"), dir.file("out.sn7")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot write :standard output\n");
+}
+
+TEST(Console, NotesThatCannotBeWrittenLeaveOutputUntouched) {
+  // The notes go out before the sn7 file is written: a closed standard
+  // output fails the run first.
+  runner::TempDir dir;
+  runner::writeFile(dir.file("in.vgm"), vgm(bytes({0x50, 0x9F, 0x62})));
+  runner::writeFile(dir.file("out.sn7"), "earlier");
+  for (const char* redirection : {">/dev/full", ">&-"}) {
+    std::string script = std::string("exec \"$@\" ") + redirection;
+    runner::Result r = runner::run("/bin/sh", {"-c", script, "sh", tunes::tunepress(),
+                                               dir.file("in.vgm"), dir.file("out.sn7")});
+    EXPECT_EQ(r.status, 1) << redirection;
+    EXPECT_EQ(r.err, "Cannot write :standard output\n") << redirection;
+    EXPECT_EQ(runner::readFile(dir.file("out.sn7")), "earlier") << redirection;
+  }
+}
+
+TEST(Console, QuietRunNeedsNoStandardOutput) {
+  runner::TempDir dir;
+  runner::writeFile(dir.file("in.vgm"), vgm(bytes({0x50, 0x9F, 0x62})));
+  runner::Result r = runner::run("/bin/sh", {"-c", "exec \"$@\" >&-", "sh", tunes::tunepress(), "-q",
+                                             dir.file("in.vgm"), dir.file("out.sn7")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(runner::readFile(dir.file("out.sn7")), sn7(0, {0x9F, 0x40}));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Long tracker-like tunes: runs of PSG writes and frame waits of every
-// length, around loop points anywhere in them, over many kilobytes. The
-// sn7 stream and the console must be exactly what a plain command-by-command
-// walk gives (the one below, written from the format's rules).
+// length, sample waits of every kind, around loop points anywhere in them,
+// over many kilobytes, at 60 and 50 Hz. The sn7 stream, the console and the
+// exit status must be exactly what a plain command-by-command walk gives
+// (the one below, written from the format's rules).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "runner.hpp"
@@ -14,8 +16,9 @@ namespace {
 using tunes::kNoLoop;
 
 struct Expected {
-  std::string sn7;
-  std::string console;  // before the summary line
+  int status = 0;
+  std::string sn7;      // when the run converts
+  std::string console;  // the whole standard output
 };
 
 unsigned byteAt(const std::string& commands, size_t at) {
@@ -24,26 +27,53 @@ unsigned byteAt(const std::string& commands, size_t at) {
 
 bool isFrameWait(unsigned c) { return c == 0x62 || c == 0x63; }
 
-// The plain walk, for commands made only of 0x50 dd, 0x61 nn nn, 0x62,
-// 0x63, 0x4F dd, 0x70-0x7F and 0x51 aa dd (another chip's, reported).
-// loopAt is a position in the commands, or kNoLoop.
-Expected plainWalk(const std::string& commands, long loopAt) {
-  Expected e;
+// The plain walk's state: the codes so far, and the samples waited that are
+// not yet in them.
+struct PlainWalk {
   std::vector<int> codes;
-  unsigned loopWord = 0;
+  unsigned long long samples = 0;
+  unsigned frameSamples = 735;
+
+  // The whole frames waited become codes of up to 16 frames each.
+  void codeWaitedFrames() {
+    unsigned long long frames = samples / frameSamples;
+    samples %= frameSamples;
+    for (; frames >= 16; frames -= 16) codes.push_back(0x4F);
+    if (frames != 0) codes.push_back(static_cast<int>(0x40 + frames - 1));
+  }
+};
+
+// The plain walk, for commands made only of 0x50 dd, 0x61 nn nn, 0x62,
+// 0x63, 0x4F dd, 0x70-0x8F and 0x51 aa dd (another chip's, reported).
+// loopAt is a position in the commands, or kNoLoop.
+Expected plainWalk(const std::string& commands, long loopAt, unsigned frameSamples,
+                   size_t fileSize) {
+  Expected e;
+  PlainWalk w;
+  w.frameSamples = frameSamples;
+  size_t loopCodes = 0;
   bool loopMet = false;
   size_t at = 0;
   while (at < commands.size()) {
     if (loopAt != kNoLoop && at == static_cast<size_t>(loopAt)) {
-      loopWord = static_cast<unsigned>(2 + codes.size());
+      w.codeWaitedFrames();
+      w.samples = 0;
+      loopCodes = w.codes.size();
       loopMet = true;
+      if (2 + loopCodes > 0xFFFF) {
+        e.status = 1;
+        e.console += "The loop point is beyond 65535 bytes of output :%s\n";
+        return e;
+      }
     }
     unsigned c = byteAt(commands, at);
     if (c == 0x50) {
+      w.codeWaitedFrames();
       unsigned v = byteAt(commands, at + 1);
-      codes.push_back(static_cast<int>(v & 0x80 ? v : v & 0x3F));
+      w.codes.push_back(static_cast<int>(v & 0x80 ? v : v & 0x3F));
       at += 2;
     } else if (isFrameWait(c)) {
+      w.codeWaitedFrames();
       int frames = 0;
       size_t next = at + 1;
       while (frames < 15 && isFrameWait(byteAt(commands, next)) &&
@@ -52,15 +82,21 @@ Expected plainWalk(const std::string& commands, long loopAt) {
         ++next;
       }
       e.console += std::to_string(frames) + "/" + std::to_string(at) + " ";
-      codes.push_back(0x40 + frames);
+      w.codes.push_back(0x40 + frames);
       at = next;
     } else if (c == 0x61) {
-      unsigned units = ((byteAt(commands, at + 1) | byteAt(commands, at + 2) << 8) / 17) & 0x1F;
-      if (units != 0) codes.push_back(static_cast<int>(0x40 + units));
+      w.samples += byteAt(commands, at + 1) | byteAt(commands, at + 2) << 8;
       at += 3;
     } else if (c == 0x4F) {
       at += 2;
     } else if (c >= 0x70 && c <= 0x7F) {
+      w.samples += (c & 0x0F) + 1;
+      at += 1;
+    } else if (c >= 0x80 && c <= 0x8F) {
+      w.samples += c & 0x0F;
+      char note[32];
+      std::snprintf(note, sizeof note, "[IGNORE 0x%02X],", c);
+      e.console += note;
       at += 1;
     } else {
       if (c != 0x51) ADD_FAILURE() << "the plain walk knows no command " << c;
@@ -68,76 +104,111 @@ Expected plainWalk(const std::string& commands, long loopAt) {
       at += 3;
     }
   }
+  w.codeWaitedFrames();
   if (loopAt != kNoLoop && !loopMet) e.console += "warning, the loop point was not met.\n";
-  e.sn7 = tunes::sn7(loopWord, codes);
+  bool loopWaits = std::any_of(w.codes.begin() + static_cast<long>(loopCodes), w.codes.end(),
+                               [](int code) { return code >= 0x40 && code <= 0x4F; });
+  if (loopMet && !loopWaits) {
+    e.status = 1;
+    e.console += "The loop holds no wait :%s\n";
+    return e;
+  }
+  e.sn7 = tunes::sn7(loopMet ? static_cast<unsigned>(2 + loopCodes) : 0, w.codes);
+  e.console += tunes::summary(fileSize, e.sn7.size());
   return e;
 }
 
-// Random commands shaped like a tracker's: runs of 1 to 40 writes, then a
-// run of 1 to 40 frame waits (either rate) or a sample wait, now and then a
-// silent command or another chip's; about `bytes` long.
-std::string randomCommands(std::mt19937& random, size_t bytes) {
+// A run of 1 to 40 frame waits (either rate), sample waits of the three
+// kinds, or now and then a silent command or another chip's.
+void addWaits(std::mt19937& random, std::string& commands) {
   auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+  unsigned kind = below(12);
+  if (kind < 6) {
+    unsigned frames = 1 + below(below(3) == 0 ? 40 : 2);
+    for (unsigned i = 0; i < frames; ++i) commands.push_back(static_cast<char>(0x62 + below(2)));
+  } else if (kind < 8) {
+    // A frame or so at either rate, a part of one, or a long rest.
+    const unsigned counts[] = {735, 882, 1470, 367, 368, 17, 12000, 65535};
+    unsigned n = below(2) ? counts[below(8)] : below(1500);
+    commands += runner::bytes({0x61, static_cast<int>(n & 0xFF), static_cast<int>(n >> 8)});
+  } else if (kind < 9) {
+    for (unsigned i = below(60); i > 0; --i) commands.push_back(static_cast<char>(0x70 + below(32)));
+  } else if (kind < 10) {
+    commands.push_back(static_cast<char>(0x70 + below(16)));
+    commands += runner::bytes({0x4F, 0xFF});
+  } else {
+    commands += runner::bytes({0x51, 0x2B, static_cast<int>(below(256))});
+  }
+}
+
+// Random commands shaped like a tracker's: runs of 1 to 40 writes, then one
+// or two of addWaits; about `bytes` long.
+std::string randomCommands(std::mt19937& random, size_t bytes) {
   std::string commands;
   while (commands.size() < bytes) {
-    unsigned writes = 1 + below(below(4) == 0 ? 40 : 10);
+    unsigned writes = 1 + random() % (random() % 4 == 0 ? 40 : 10);
     for (unsigned i = 0; i < writes; ++i) {
       commands.push_back(0x50);
-      commands.push_back(static_cast<char>(below(256)));
+      commands.push_back(static_cast<char>(random() % 256));
     }
-    unsigned kind = below(10);
-    if (kind < 7) {
-      unsigned frames = 1 + below(below(3) == 0 ? 40 : 2);
-      for (unsigned i = 0; i < frames; ++i) commands.push_back(static_cast<char>(0x62 + below(2)));
-    } else if (kind < 8) {
-      commands += runner::bytes({0x61, static_cast<int>(below(256)), static_cast<int>(below(8))});
-    } else if (kind < 9) {
-      commands.push_back(static_cast<char>(0x70 + below(16)));
-      commands += runner::bytes({0x4F, 0xFF});
-    } else {
-      commands += runner::bytes({0x51, 0x2B, static_cast<int>(below(256))});
-    }
+    for (unsigned waits = 1 + random() % 2; waits > 0; --waits) addWaits(random, commands);
   }
   return commands;
 }
 
+// Runs tunepress on the commands and compares with the plain walk; returns
+// the exit status expected.
+int expectAsPlainWalk(const std::string& commands, long loopAt, bool at50Hz) {
+  std::string file = tunes::vgm(commands, loopAt);
+  if (at50Hz) file = tunes::withField(file, 0x24, 50);
+  Expected e = plainWalk(commands, loopAt, at50Hz ? 882 : 735, file.size());
+  std::string before = "earlier stream";
+  tunes::Conversion r = tunes::convert(file, &before);
+  if (e.status != 0) {
+    e.console.replace(e.console.find("%s"), 2, r.inPath);
+    e.sn7 = before;
+  }
+  EXPECT_EQ(r.status, e.status);
+  EXPECT_TRUE(r.sn7 == e.sn7);
+  EXPECT_EQ(r.out, e.console);
+  return e.status;
+}
+
 TEST(LongRuns, SameAsPlainWalkAroundLoopPoints) {
   std::mt19937 random(20261222);
-  for (int tune = 0; tune < 60; ++tune) {
-    // Tunes of a few hundred bytes to beyond a 4 KiB stretch of diagnostics;
-    // loop points on any byte (so also inside commands, not met), or none.
+  int refused = 0;
+  for (int tune = 0; tune < 80; ++tune) {
+    // Tunes of a few hundred bytes to beyond a 4 KiB stretch of notes; loop
+    // points on any byte (so also inside commands, not met), near the end
+    // (holding no wait, at times), or none.
     size_t size = 200 + random() % 20000;
     std::string commands = randomCommands(random, size);
-    long loopAt = tune % 6 == 0 ? kNoLoop : static_cast<long>(random() % commands.size());
-    Expected e = plainWalk(commands, loopAt);
-    if (e.sn7.size() > 65535 && loopAt != kNoLoop) continue;  // loop word might not fit
-    std::string file = tunes::vgm(commands, loopAt);
-    tunes::Conversion r = tunes::convert(file);
-    ASSERT_EQ(r.status, 0) << "tune " << tune;
-    ASSERT_TRUE(r.sn7 == e.sn7) << "tune " << tune << ", loop at " << loopAt;
-    ASSERT_EQ(r.out, e.console + "vgm = " + std::to_string(file.size()) +
-                         ", sn7 = " + std::to_string(e.sn7.size()) + "\n")
-        << "tune " << tune << ", loop at " << loopAt;
+    long loopAt = static_cast<long>(random() % commands.size());
+    if (tune % 6 == 0) loopAt = kNoLoop;
+    if (tune % 6 == 1) loopAt = static_cast<long>(commands.size() - 1 - random() % 8);
+    SCOPED_TRACE("tune " + std::to_string(tune) + ", loop at " + std::to_string(loopAt));
+    refused += expectAsPlainWalk(commands, loopAt, tune % 4 == 3);
+    if (HasFailure()) return;
   }
+  // The tunes reach the refusal too.
+  EXPECT_GT(refused, 0);
 }
 
 TEST(LongRuns, LoopAtEveryPlaceInRuns) {
-  // Forty writes, forty frame waits, forty writes: the loop point on each
-  // byte in turn, far enough from the start for runs to be taken whole.
+  // Forty writes, forty frame waits, sample waits, forty writes: the loop
+  // point on each byte in turn, far enough from the start for runs to be
+  // taken whole.
   std::string commands(64, 0x70);
   std::mt19937 random(5);
   for (int i = 0; i < 40; ++i) commands += runner::bytes({0x50, static_cast<int>(random() % 256)});
   commands += std::string(40, 0x62);
+  commands += runner::bytes({0x61, 0xDE, 0x02, 0x7F, 0x70, 0x61, 0x00, 0x30});
   for (int i = 0; i < 40; ++i) commands += runner::bytes({0x50, static_cast<int>(random() % 256)});
+  commands += runner::bytes({0x61, 0xDF, 0x02});
   for (size_t loopAt = 60; loopAt < commands.size(); ++loopAt) {
-    Expected e = plainWalk(commands, static_cast<long>(loopAt));
-    std::string file = tunes::vgm(commands, static_cast<long>(loopAt));
-    tunes::Conversion r = tunes::convert(file);
-    ASSERT_EQ(r.status, 0) << loopAt;
-    ASSERT_EQ(runner::hex(r.sn7), runner::hex(e.sn7)) << loopAt;
-    ASSERT_EQ(r.out, e.console + "vgm = " + std::to_string(file.size()) +
-                         ", sn7 = " + std::to_string(e.sn7.size()) + "\n")
-        << loopAt;
+    SCOPED_TRACE("loop at " + std::to_string(loopAt));
+    expectAsPlainWalk(commands, static_cast<long>(loopAt), false);
+    if (HasFailure()) return;
   }
 }
 

@@ -17,9 +17,7 @@ using tunes::vgm;
 
 std::string repeat(int byte, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(byte)); }
 
-std::string summary(size_t vgmLength, size_t sn7Length) {
-  return "vgm = " + std::to_string(vgmLength) + ", sn7 = " + std::to_string(sn7Length) + "\n";
-}
+using tunes::summary;
 
 struct TranslationCase {
   const char* name;
@@ -45,20 +43,17 @@ const TranslationCase kCommandCases[] = {
     {"PsgLatchKept", vgm(psgWrites({0x9F})), sn7(0, {0x9F}), ""},
     {"PsgDataKept", vgm(psgWrites({0x3F})), sn7(0, {0x3F}), ""},
     {"PsgDataLosesBit6", vgm(psgWrites({0x7F})), sn7(0, {0x3F}), ""},
-    {"SampleWait735Is11Units", vgm(bytes({0x61, 0xDF, 0x02})), sn7(0, {0x4B}), ""},
-    {"SampleWait544WrapsToNothing", vgm(bytes({0x61, 0x20, 0x02})), sn7(0, {}), ""},
-    {"SampleWait16IsNothing", vgm(bytes({0x61, 0x10, 0x00})), sn7(0, {}), ""},
-    {"SampleWait17IsOneUnit", vgm(bytes({0x61, 0x11, 0x00})), sn7(0, {0x41}), ""},
     {"SingleFrameWait50Hz", vgm(bytes({0x63})), sn7(0, {0x40}), "0/0 "},
     {"MixedFrameWaitsOneCode", vgm(bytes({0x62, 0x63, 0x62})), sn7(0, {0x42}), "2/0 "},
     {"TwentyFrameWaitsSplitAtSixteen", vgm(psgWrites({0x9F}) + repeat(0x62, 20)),
      sn7(0, {0x9F, 0x4F, 0x43}), "15/2 3/18 "},
     {"RunsAfterOtherCommandsCountPositions",
      vgm(bytes({0x62, 0x50, 0x9F, 0x63, 0x63, 0x61, 0x11, 0x00, 0x62})),
-     sn7(0, {0x40, 0x9F, 0x41, 0x41, 0x40}), "0/0 1/3 0/8 "},
-    {"LoopAtFirstCommand", vgm(psgWrites({0x9F, 0xBF}), 0), sn7(2, {0x9F, 0xBF}), ""},
-    {"LoopOnSilentCommandPointsAtNextCode", vgm(bytes({0x50, 0x9F, 0x70, 0x50, 0xBF}), 2),
-     sn7(3, {0x9F, 0xBF}), ""},
+     sn7(0, {0x40, 0x9F, 0x41, 0x40}), "0/0 1/3 0/8 "},
+    {"LoopAtFirstCommand", vgm(psgWrites({0x9F, 0xBF}) + bytes({0x62}), 0),
+     sn7(2, {0x9F, 0xBF, 0x40}), "0/4 "},
+    {"LoopOnSilentCommandPointsAtNextCode", vgm(bytes({0x50, 0x9F, 0x70, 0x50, 0xBF, 0x62}), 2),
+     sn7(3, {0x9F, 0xBF, 0x40}), "0/5 "},
     {"LoopOnFrameWaitAfterWrites", vgm(psgWrites({0x9F, 0xBF}) + bytes({0x62, 0x62}), 4),
      sn7(4, {0x9F, 0xBF, 0x41}), "1/4 "},
     {"EndOfSoundDataStopsWalk", vgm(bytes({0x50, 0x9F, 0x66, 0x50, 0xBF, 0x62})), sn7(0, {0x9F}),
@@ -66,7 +61,6 @@ const TranslationCase kCommandCases[] = {
     {"StreamWithoutEndCommandStillEnds", vgm(psgWrites({0x9F, 0x80, 0x05})),
      sn7(0, {0x9F, 0x80, 0x05}), ""},
     {"GameGearStereoSilent", vgm(bytes({0x4F, 0xFF, 0x50, 0x9F})), sn7(0, {0x9F}), ""},
-    {"ShortSampleWaitsSilent", vgm(bytes({0x70, 0x75, 0x7F, 0x50, 0x9F})), sn7(0, {0x9F}), ""},
     {"MeaninglessByteReported", vgm(bytes({0x00, 0x50, 0x9F, 0x65})), sn7(0, {0x9F}),
      "[IGNORE 0x00],[IGNORE 0x65],"},
     {"HeaderOnlyReadsZeroCommand", vgm(""), sn7(0, {}), "[IGNORE 0x00],"},
@@ -75,6 +69,79 @@ const TranslationCase kCommandCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, Translation, testing::ValuesIn(kCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sample waits: 0x61 nn nn, 0x70-0x7F (1 to 16 samples) and 0x80-0x8F (a
+// sample-chip write, then 0 to 15 samples) add to a clock; its whole frames
+// (735 samples, 882 when the rate field says 50) become wait codes just
+// before the next code, 0x4F for each 16 frames and 0x40 + r - 1 for the r
+// left; the part of a frame left at the end is dropped. Frame waits
+// (0x62, 0x63) keep their own codes.
+std::string sampleWait(unsigned samples) {
+  return bytes({0x61, static_cast<int>(samples & 0xFF), static_cast<int>(samples >> 8)});
+}
+
+std::string at50Hz(const std::string& file) { return tunes::withField(file, 0x24, 50); }
+
+std::string ignored(int command, int count) {
+  char note[32];
+  std::snprintf(note, sizeof note, "[IGNORE 0x%02X],", command);
+  std::string notes;
+  for (int i = 0; i < count; ++i) notes += note;
+  return notes;
+}
+
+std::string repeatText(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+std::vector<int> sixteens(int count, std::vector<int> after) {
+  std::vector<int> codes(static_cast<size_t>(count), 0x4F);
+  codes.insert(codes.end(), after.begin(), after.end());
+  return codes;
+}
+
+const TranslationCase kSampleWaitCases[] = {
+    {"OneFrame", vgm(sampleWait(735)), sn7(0, {0x40}), ""},
+    {"PartsOfAFrameAddUpBeforeTheNextWrite",
+     vgm(sampleWait(734) + psgWrites({0x9F}) + sampleWait(1) + psgWrites({0xBF})),
+     sn7(0, {0x9F, 0x40, 0xBF}), ""},
+    {"TwoOneFrameWaitsOneCode", vgm(sampleWait(735) + sampleWait(735)), sn7(0, {0x41}), ""},
+    {"SixteenFramesInOneWait", vgm(sampleWait(16 * 735)), sn7(0, {0x4F}), ""},
+    {"SeventeenFramesInOneWait", vgm(sampleWait(17 * 735)), sn7(0, {0x4F, 0x40}), ""},
+    {"SeventeenSamplesAloneNothing", vgm(sampleWait(17)), sn7(0, {}), ""},
+    {"FiveHundredFortyFourSamplesAloneNothing", vgm(sampleWait(544)), sn7(0, {}), ""},
+    {"SixteenSamplesAloneNothing", vgm(sampleWait(16)), sn7(0, {}), ""},
+    {"ShortWaitsAddUp", vgm(repeat(0x7F, 46)), sn7(0, {0x40}), ""},  // 736 samples
+    {"ShortWaitsOneToSixteenSamples", vgm(bytes({0x70, 0x75, 0x7F, 0x50, 0x9F})), sn7(0, {0x9F}),
+     ""},  // 23 samples
+    {"SampleChipWritesWaitAndAreNoted", vgm(repeat(0x8F, 49)), sn7(0, {0x40}), ignored(0x8F, 49)},
+    {"SampleChipWriteWithoutWait", vgm(repeat(0x80, 800) + bytes({0x70})), sn7(0, {}),
+     ignored(0x80, 800)},
+    {"FrameAt50HzIs882Samples", at50Hz(vgm(sampleWait(882))), sn7(0, {0x40}), ""},
+    {"Samples881At50HzNothing", at50Hz(vgm(sampleWait(881))), sn7(0, {}), ""},
+    {"Samples735At50HzNothing", at50Hz(vgm(sampleWait(735))), sn7(0, {}), ""},
+    {"OtherRatesTake735", tunes::withField(vgm(sampleWait(735)), 0x24, 30), sn7(0, {0x40}), ""},
+    {"FramesBeforeAFrameWaitCodedOnTheirOwn", vgm(sampleWait(1470) + bytes({0x62}) + psgWrites({0x9F})),
+     sn7(0, {0x41, 0x40, 0x9F}), "0/3 "},
+    {"OneFrameThenAFrameWait", vgm(sampleWait(735) + bytes({0x62})), sn7(0, {0x40, 0x40}), "0/3 "},
+    {"FrameWaitRunNeitherReadsNorClearsTheClock",
+     vgm(sampleWait(700) + bytes({0x62, 0x62}) + sampleWait(35) + psgWrites({0x9F})),
+     sn7(0, {0x41, 0x40, 0x9F}), "1/3 "},
+    {"FramesBeforeTheEndCode", vgm(psgWrites({0x9F}) + sampleWait(1470) + bytes({0x66, 0x62})),
+     sn7(0, {0x9F, 0x41}), ""},
+    {"LongestWait", vgm(sampleWait(65535)), sn7(0, sixteens(5, {0x48})), ""},  // 89 frames
+    {"ClockAddsUpPastOneCommand", vgm(repeatText(sampleWait(65535), 20) + psgWrites({0x9F})),
+     sn7(0, sixteens(111, {0x46, 0x9F})), ""},  // 1783 frames
+    {"FrameWaitsAlike50Hz", at50Hz(vgm(bytes({0x62, 0x50, 0x9F, 0x63, 0x62}))),
+     sn7(0, {0x40, 0x9F, 0x41}), "0/0 1/3 "},
+    {"FrameWaitsAlike60Hz", vgm(bytes({0x62, 0x50, 0x9F, 0x63, 0x62})), sn7(0, {0x40, 0x9F, 0x41}),
+     "0/0 1/3 "},
+};
+
+INSTANTIATE_TEST_SUITE_P(SampleWaits, Translation, testing::ValuesIn(kSampleWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Commands for other chips are stepped over whole: their operands, here
@@ -164,7 +231,11 @@ TEST(Diagnostics, PositionsOfEveryWidth) {
                               9998,  10000,  65534,  65536,   99998,   100000,  999998,
                               1000000, 9999998, 10000000};
   for (size_t position : positions) {
-    commands.append(position - commands.size(), 0x70);
+    // Filled with Game Gear stereo settings, which make no code, and one
+    // wait of a sample when the gap is odd.
+    size_t gap = position - commands.size();
+    for (size_t i = 0; i < gap / 2; ++i) commands += bytes({0x4F, 0xFF});
+    if (gap % 2) commands.push_back(0x70);
     commands.push_back(0x62);
     expected += "0/" + std::to_string(position) + " ";
   }

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "runner.hpp"
@@ -17,6 +19,11 @@ std::string vgm(const std::string& commands, long loopAt, unsigned version, size
   if (loopAt != kNoLoop) runner::putLe32(file, 0x1C, headerSize + loopAt - 0x1C);
   if (version >= 0x150) runner::putLe32(file, 0x34, headerSize - 0x34);
   return file + commands;
+}
+
+std::string withField(std::string file, size_t at, unsigned long value) {
+  runner::putLe32(file, at, value);
+  return file;
 }
 
 std::string gzip(const std::string& data) {
@@ -45,11 +52,15 @@ std::string psgWrites(const std::vector<int>& values) {
   return commands;
 }
 
-Conversion convert(const std::string& file, const std::string* before) {
+Conversion convert(const std::string& file, const std::string* before,
+                   const std::vector<std::string>& options) {
   runner::TempDir dir;
   runner::writeFile(dir.file("in.vgm"), file);
   if (before) runner::writeFile(dir.file("out.sn7"), *before);
-  runner::Result r = runner::run(tunepress(), {dir.file("in.vgm"), dir.file("out.sn7")});
+  std::vector<std::string> args = options;
+  args.push_back(dir.file("in.vgm"));
+  args.push_back(dir.file("out.sn7"));
+  runner::Result r = runner::run(tunepress(), args);
   Conversion c;
   c.status = r.status;
   c.out = r.out;
@@ -57,7 +68,20 @@ Conversion convert(const std::string& file, const std::string* before) {
   c.inPath = dir.file("in.vgm");
   c.outPath = dir.file("out.sn7");
   if (runner::exists(dir.file("out.sn7"))) c.sn7 = runner::readFile(dir.file("out.sn7"));
+  c.files = folderNames(dir.path().string());
   return c;
+}
+
+std::string summary(size_t vgmLength, size_t sn7Length) {
+  return "vgm = " + std::to_string(vgmLength) + ", sn7 = " + std::to_string(sn7Length) + "\n";
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string sn7(unsigned loopWord, const std::vector<int>& codes) {

@@ -15,6 +15,10 @@ constexpr long kNoLoop = -1;
 std::string vgm(const std::string& commands, long loopAt = kNoLoop, unsigned version = 0x150,
                 size_t headerSize = 0x40);
 
+// The file with a 32-bit little-endian field set: withField(vgm(...), 0x24,
+// 50) for a tune at 50 Hz.
+std::string withField(std::string file, size_t at, unsigned long value);
+
 // The bytes as one gzip member, made with zlib.
 std::string gzip(const std::string& data);
 
@@ -28,11 +32,20 @@ struct Conversion {
   std::string sn7;  // the output file, or the text it held before when the run left it
   std::string inPath;   // where the input was (gone after the run)
   std::string outPath;  // where the output was asked for
+  std::vector<std::string> files;  // the names in the run's folder after it
 };
 
-// Writes file as in.vgm in a fresh folder, runs tunepress in.vgm out.sn7 and
-// reads out.sn7 back. When before is given, out.sn7 holds it before the run.
-Conversion convert(const std::string& file, const std::string* before = nullptr);
+// Writes file as in.vgm in a fresh folder, runs tunepress in.vgm out.sn7
+// (the options first) and reads out.sn7 back. When before is given, out.sn7
+// holds it before the run.
+Conversion convert(const std::string& file, const std::string* before = nullptr,
+                   const std::vector<std::string>& options = {});
+
+// "vgm = N, sn7 = M\n".
+std::string summary(size_t vgmLength, size_t sn7Length);
+
+// The file names in a folder, sorted.
+std::vector<std::string> folderNames(const std::string& folder);
 
 // The sn7 stream made of a loop word and codes, end code added.
 std::string sn7(unsigned loopWord, const std::vector<int>& codes);

@@ -33,6 +33,15 @@ size_t commandLength(const std::string& f, size_t at, unsigned long version) {
   return 1;  // 0x62, 0x63, 0x66, 0x70-0x8F and the bytes that mean nothing
 }
 
+// Samples a wait command waits; 0 for any other command.
+unsigned samplesOf(const std::string& f, size_t at) {
+  unsigned c = byteAt(f, at);
+  if (c == 0x61) return byteAt(f, at + 1) | byteAt(f, at + 2) << 8;
+  if (c >= 0x70 && c <= 0x7F) return (c & 0x0F) + 1;
+  if (c >= 0x80 && c <= 0x8F) return c & 0x0F;  // after a write to the sample chip
+  return 0;
+}
+
 bool forSn76489OrWait(unsigned c) {
   return c == 0x4F || c == 0x50 || c == 0x61 || c == 0x62 || c == 0x63 || c == 0x66 ||
          (c >= 0x70 && c <= 0x7F);
@@ -45,27 +54,16 @@ Walk walk(const std::string& f) {
   unsigned long version = le32(f, 0x08);
   unsigned long dataOffset = le32(f, 0x34);
   w.streamStart = (version >= 0x150 && dataOffset != 0) ? 0x34 + dataOffset : 0x40;
+  w.frameSamples = le32(f, 0x24) == 50 ? 882 : 735;
   unsigned long loopOffset = le32(f, 0x1C);
   size_t loopAt = loopOffset != 0 ? 0x1C + loopOffset : 0;
-  size_t codes = 0;
-  size_t framesInRun = 0;  // frame waits in the run the last command belongs to
+  Waits* waits = &w.beforeLoop;
   for (size_t at = w.streamStart; at < f.size(); at += commandLength(f, at, version)) {
-    bool atLoop = loopOffset != 0 && at == loopAt;
-    if (atLoop) {
+    if (loopOffset != 0 && at == loopAt) {
       w.hasLoop = true;
-      w.codesBeforeLoop = codes;
+      waits = &w.fromLoop;
     }
     unsigned c = byteAt(f, at);
-    if (c == 0x62 || c == 0x63) {
-      if (framesInRun == 0 || framesInRun == 16 || atLoop) {
-        framesInRun = 0;
-        ++codes;
-        ++w.waitCodes;
-      }
-      ++framesInRun;
-      continue;
-    }
-    framesInRun = 0;
     if (c == 0x66) {
       w.endCommandSeen = true;
       break;
@@ -73,12 +71,13 @@ Walk walk(const std::string& f) {
     if (c == 0x50) {
       unsigned v = byteAt(f, at + 1);
       w.psg.push_back(static_cast<unsigned char>(v & 0x80 ? v : v & 0x3F));
-      ++codes;
+      if (w.hasLoop) ++w.psgFromLoop;
     }
-    if (c == 0x61 && ((byteAt(f, at + 1) | byteAt(f, at + 2) << 8) / 17) % 32 != 0) {
-      ++codes;
-      ++w.waitCodes;
-    }
+    if (c == 0x62 || c == 0x63) ++waits->frameWaits;
+    waits->samples += samplesOf(f, at);
+    w.waits61 += c == 0x61;
+    w.waits62 += c == 0x62;
+    w.waits63 += c == 0x63;
     if (!forSn76489OrWait(c)) ++w.otherCommands;
   }
   return w;

@@ -56,12 +56,17 @@ TEST_P(FailurePaths, FolderAsInputRefusedOutputUntouched) {
   EXPECT_EQ(runner::readFile(output), "keep");
 }
 
+// Permissions hold for the program run as a user without privileges (as
+// nobody when the tests run as root), in a folder that user owns.
 TEST_P(FailurePaths, UnreadableInputRefusedOutputUntouched) {
-  if (robustness::runningAsRoot()) GTEST_SKIP() << "root reads files without read permission";
+  runner::Unprivileged user(GetParam().binary);
+  if (!user.unavailable().empty()) GTEST_SKIP() << user.unavailable();
+  user.own(dir.path().string());
   runner::writeFile(input, GetParam().input);
   fs::permissions(input, fs::perms::owner_write);
   runner::writeFile(output, "keep");
-  expectRefused(convert(input, output), GetParam().inputNotReadable, input);
+  user.own(output);
+  expectRefused(user.run({input, output}), GetParam().inputNotReadable, input);
   EXPECT_EQ(runner::readFile(output), "keep");
 }
 
@@ -88,12 +93,19 @@ TEST_P(FailurePaths, OutputOnFullDeviceRefused) {
 }
 
 TEST_P(FailurePaths, ReadOnlyOutputRefusedAndKept) {
-  if (robustness::runningAsRoot()) GTEST_SKIP() << "root writes files without write permission";
+  // The folder is the user's: a program that wrote a new file there and
+  // renamed it over the output would not be stopped by the folder.
+  runner::Unprivileged user(GetParam().binary);
+  if (!user.unavailable().empty()) GTEST_SKIP() << user.unavailable();
+  user.own(dir.path().string());
   runner::writeFile(input, GetParam().input);
+  user.own(input);
   runner::writeFile(output, "keep");
+  user.own(output);
   fs::permissions(output, fs::perms::owner_read);
-  expectRefused(convert(input, output), GetParam().outputReadOnly, output);
+  expectRefused(user.run({input, output}), GetParam().outputReadOnly, output);
   EXPECT_EQ(runner::readFile(output), "keep");
+  EXPECT_EQ(fs::status(output).permissions() & fs::perms::all, fs::perms::owner_read);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, FailurePaths, testing::ValuesIn(robustness::programCases()),

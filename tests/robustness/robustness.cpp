@@ -1,7 +1,6 @@
 #include "robustness.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
@@ -15,8 +14,6 @@ std::string message(const std::string& format, const std::string& path) {
 }
 
 void PrintTo(const ProgramCase& program, std::ostream* out) { *out << program.label; }
-
-bool runningAsRoot() { return geteuid() == 0; }
 
 std::vector<ProgramCase> programCases() {
   std::vector<ProgramCase> cases;

@@ -36,9 +36,6 @@ std::vector<ProgramCase> programCases();
 // The message with the path put in place of "%s".
 std::string message(const std::string& format, const std::string& path);
 
-// True when the tests run as root, for whom permissions do not hold.
-bool runningAsRoot();
-
 // An 8-bit, 256-colour bottom-up bitmap, its pixels cycling through 0 to 31,
 // its colours bright enough that no group of 16 converts to all zero.
 std::string bitmap(int width, int height);

@@ -73,12 +73,13 @@ TEST(Truncation, VgmCutAnywhereGivesACompleteStream) {
        accepted(0x41, bytes({0x00, 0x00, 0x00, 0x60}), summary(0x41, 4)),
        // 0x61 without its count: a wait of 0 samples emits nothing.
        accepted(0x43, bytes({0x00, 0x00, 0x9F, 0x60}), summary(0x43, 4)),
-       // 0x61 with the low byte only: 223 samples, 13 units.
-       accepted(0x44, bytes({0x00, 0x00, 0x9F, 0x4D, 0x60}), summary(0x44, 5)),
-       // 735 samples, 43 units, low 5 bits 11; then one frame wait.
-       accepted(0x46, bytes({0x00, 0x00, 0x9F, 0x4B, 0x40, 0x60}), "0/5 " + summary(0x46, 6)),
-       accepted(0x48, bytes({0x00, 0x00, 0x9F, 0x4B, 0x40, 0x3F, 0x60}), "0/5 " + summary(0x48, 7)),
-       accepted(0x49, bytes({0x00, 0x00, 0x9F, 0x4B, 0x40, 0x3F, 0x60}),
+       // 0x61 with the low byte only: 223 samples, less than a frame, and
+       // dropped at the end.
+       accepted(0x44, bytes({0x00, 0x00, 0x9F, 0x60}), summary(0x44, 4)),
+       // 735 samples, one frame, made a wait code before the frame wait's.
+       accepted(0x46, bytes({0x00, 0x00, 0x9F, 0x40, 0x40, 0x60}), "0/5 " + summary(0x46, 6)),
+       accepted(0x48, bytes({0x00, 0x00, 0x9F, 0x40, 0x40, 0x3F, 0x60}), "0/5 " + summary(0x48, 7)),
+       accepted(0x49, bytes({0x00, 0x00, 0x9F, 0x40, 0x40, 0x3F, 0x60}),
                 "0/5 " + summary(0x49, 7))});
 }
 
@@ -94,7 +95,7 @@ TEST(Truncation, VgzCutAnywhereRefused) {
            refused(10, inflate), refused(packed.size() / 2, inflate),
            refused(packed.size() - 8, inflate), refused(packed.size() - 4, inflate),
            refused(packed.size() - 1, inflate),
-           accepted(packed.size(), bytes({0x00, 0x00, 0x9F, 0x4B, 0x40, 0x3F, 0x60}),
+           accepted(packed.size(), bytes({0x00, 0x00, 0x9F, 0x40, 0x40, 0x3F, 0x60}),
                     "0/5 vgm = 73, sn7 = 7\n")});
 }
 #endif

@@ -113,6 +113,49 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+
+constexpr unsigned kNobody = 65534;
+
+std::string firstExisting(std::initializer_list<const char*> paths) {
+  for (const char* path : paths)
+    if (access(path, X_OK) == 0) return path;
+  return "";
+}
+
+}  // namespace
+
+Unprivileged::Unprivileged(const std::string& program) : program_(program) {
+  if (geteuid() != 0) return;
+  std::string setpriv = firstExisting({"/usr/bin/setpriv", "/bin/setpriv"});
+  std::string test = firstExisting({"/usr/bin/test", "/bin/test"});
+  if (setpriv.empty() || test.empty()) {
+    unavailable_ = "running as root, and setpriv is needed to run as another user "
+                   "(Debian: apt-get install util-linux)";
+    return;
+  }
+  const std::string id = std::to_string(kNobody);
+  prefix_ = {setpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+  std::vector<std::string> probe(prefix_.begin() + 1, prefix_.end());
+  probe.insert(probe.end(), {test, "-x", program_});
+  if (runner::run(setpriv, probe).status != 0) {
+    unavailable_ = "running as root, and the user nobody (65534) cannot run " + program_;
+  }
+}
+
+Result Unprivileged::run(const std::vector<std::string>& args, const std::string* input) const {
+  if (prefix_.empty()) return runner::run(program_, args, input);
+  std::vector<std::string> all(prefix_.begin() + 1, prefix_.end());
+  all.push_back(program_);
+  all.insert(all.end(), args.begin(), args.end());
+  return runner::run(prefix_.front(), all, input);
+}
+
+void Unprivileged::own(const std::string& path) const {
+  if (prefix_.empty()) return;
+  if (chown(path.c_str(), kNobody, kNobody) != 0) throw std::runtime_error("cannot hand over " + path);
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

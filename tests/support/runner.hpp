@@ -33,6 +33,28 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Running a program without the permissions of the tests' own user, to see
+// it meet a file that it may not read or write: as that user when it is not
+// root, else (root reads and writes what it likes) as the user nobody
+// (65534, its own group, no others) through setpriv (util-linux). A test
+// skips when unavailable() says why neither can be done.
+class Unprivileged {
+ public:
+  explicit Unprivileged(const std::string& program);
+  // Empty when the program can be run so; else the reason it cannot.
+  const std::string& unavailable() const { return unavailable_; }
+  Result run(const std::vector<std::string>& args, const std::string* input = nullptr) const;
+  // Makes the file or folder the user's, when that user is not the tests'
+  // own: a folder made by TempDir, say, so that they can reach it and make
+  // files in it.
+  void own(const std::string& path) const;
+
+ private:
+  std::string program_;
+  std::vector<std::string> prefix_;  // the command that runs the program as the user
+  std::string unavailable_;
+};
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
