@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int cellCount = backgroundArt::cellsAcross * backgroundArt::cellsDown;
-constexpr std::uint16_t hFlipBit = 0x0200, vFlipBit = 0x0400, spritePaletteBit = 0x0800;
+constexpr int hFlipBit = 0x0200, vFlipBit = 0x0400, spritePaletteBit = 0x0800;
 
 struct Mapped {
   std::string tiles, palette, map;
@@ -102,15 +102,14 @@ class TilemapScreenAtBase : public TilemapScreen, public testing::WithParamInter
 // The converted picture uses every flip and both palettes, so the screen
 // can only match when the viewer honours all of them.
 void expectFlipsAndBothPalettes(const std::vector<std::uint16_t>& entries) {
-  auto uses = [&](std::uint16_t bits) {
-    return std::count_if(entries.begin(), entries.end(), [&](std::uint16_t e) {
-      return (e & (hFlipBit | vFlipBit)) == (bits & (hFlipBit | vFlipBit)) &&
-             (e & spritePaletteBit) == (bits & spritePaletteBit);
-    });
+  const int bitsLooked = hFlipBit | vFlipBit | spritePaletteBit;
+  auto uses = [&](int bits) {
+    return std::count_if(entries.begin(), entries.end(),
+                         [&](std::uint16_t e) { return (e & bitsLooked) == bits; });
   };
-  for (std::uint16_t flips : {0, hFlipBit, vFlipBit, hFlipBit | vFlipBit}) {
+  for (int flips : {0, hFlipBit, vFlipBit, hFlipBit | vFlipBit}) {
     EXPECT_GT(uses(flips), 0) << "flip bits " << flips;
-    EXPECT_GT(uses(static_cast<std::uint16_t>(flips | spritePaletteBit)), 0) << "flip bits " << flips;
+    EXPECT_GT(uses(flips | spritePaletteBit), 0) << "flip bits " << flips << ", sprite palette";
   }
 }
 
