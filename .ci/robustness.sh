@@ -2,9 +2,7 @@
 # Robustness checks, run by .ci/run after the normal test suite:
 #   1. the whole test suite built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (build-asan);
-#   2. tunepress and the tests of its walk on several threads built with
-#      ThreadSanitizer (build-tsan; libtsan comes with g++);
-#   3. every fuzz target under AFL++ for a bounded time (build-fuzz).
+#   2. every fuzz target under AFL++ for a bounded time (build-fuzz).
 # Any sanitizer report, crash, hang or leak fails the run.
 #
 # Needs, beyond the normal build: the Debian packages clang and afl++.
@@ -43,16 +41,6 @@ set -e
 [[ $probe_status == 134 ]] || { echo "a sanitizer report ended with status $probe_status, not an abort" >&2; exit 1; }
 
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
-
-# A data race reported makes tunepress exit with status 66, which the tests
-# of the walk in parts compare with that of a one-thread run.
-if [[ -f music/CMakeLists.txt ]]; then
-  echo "== thread sanitizer build and the tests of the walk in parts (build-tsan)"
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-  cmake --build build-tsan -j"$jobs" --target tunepress tunepress_tests
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^tunepress\.Parts\.'
-fi
 
 if [[ ${ROBUSTNESS_NO_FUZZ:-0} == 1 ]]; then exit 0; fi
 

@@ -7,14 +7,17 @@
 #   TARGET is tilecut, tunepress or cellswap; BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
 # A run that ends with exit status 0 must have left a complete output:
-#   tunepress  an sn7 stream: loop word 0 or inside the stream, codes other
-#              than 0x60-0x7F, the end code 0x60 last, and the summary line
-#              giving its length;
+#   tunepress  an sn7 stream: loop word 0 or inside the stream, no codes
+#              0x50-0x7F, the end code 0x60 last, a wait code (0x40-0x4F)
+#              between the loop word's offset and the end when it loops, and
+#              the summary line giving its length;
 #   cellswap   every whole entry of the input converted;
 #   tilecut    checked by tilecut_fuzz itself (the pattern file is half the
 #              pixel count, the palette file a multiple of 16 up to 256).
-# tunepress also gets each input through a pipe, which it reads into memory
-# rather than in place, and must give the same result.
+# A run that fails must leave nothing in the output's folder. tunepress also
+# gets each input through a pipe, which it reads without knowing the length
+# beforehand, and with -q, and must give the same result: with -q, no notes
+# and no summary line, the same warning or error.
 # Prints one line "FAULT <file>: <what>" per fault, followed by the end of
 # its standard error, and exits 1 if there was any.
 set -uo pipefail
@@ -45,12 +48,14 @@ sn7_fault() {
   size=$(stat -c %s "$1")
   bytes_of "$1" | awk -v size="$size" '
     NR == 1 { low = $1 } NR == 2 { loop = low + 256 * $1 }
-    NR > 2 && NR < size && $1 >= 96 && $1 < 128 { bad = NR - 1 }
+    NR > 2 && NR < size && $1 >= 80 && $1 < 128 { bad = NR - 1 }
+    NR > 2 && NR < size && $1 >= 64 && $1 < 80 { last_wait = NR - 1 }
     END {
       if (size < 3) { print "stream of " size " bytes"; exit }
       if ($1 != 96) { print "stream does not end with 0x60"; exit }
-      if (bad) { print "code 0x60-0x7F at offset " bad; exit }
-      if (loop != 0 && (loop < 2 || loop >= size)) print "loop word " loop " outside the stream"
+      if (bad) { print "code 0x50-0x7F at offset " bad; exit }
+      if (loop != 0 && (loop < 2 || loop >= size)) { print "loop word " loop " outside the stream"; exit }
+      if (loop != 0 && last_wait < loop) print "no wait code in the loop from offset " loop
     }'
   grep -q "vgm = [0-9]*, sn7 = $size\$" "$2" || echo "summary line missing or not giving $size bytes"
 }
@@ -79,9 +84,8 @@ judge() {
   esac
 }
 
-# tunepress reads a regular file in place but a pipe into memory: the same
-# bytes through a pipe must give the same result, and there the sanitizers
-# see every read past the data.
+# tunepress reads a regular file with its length known, a pipe in growing
+# pieces: the same bytes through a pipe must give the same result.
 pipe_fault() {
   timeout -s KILL "$limit" "$program" /dev/stdin "$work/run/piped.sn7" \
     < <(cat "$input") >"$work/stdout" 2>"$work/stderr"
@@ -92,6 +96,32 @@ pipe_fault() {
   if [[ $status == 0 ]] && ! cmp -s "$work/run/out.sn7" "$work/run/piped.sn7"; then
     echo "the file and a pipe give different streams"
   fi
+}
+
+# With -q: the same status and stream, and of the console only a warning
+# (status 0) or the error that ends the normal console (status 1).
+quiet_fault() {
+  local status=$1 said
+  timeout -s KILL "$limit" "$program" -q "$input" "$work/run/quiet.sn7" \
+    >"$work/quiet" 2>"$work/stderr" </dev/null
+  local quiet_status=$?
+  if [[ $quiet_status != "$status" ]]; then echo "exit status $status, $quiet_status with -q"; return; fi
+  said=$(cat "$work/quiet")
+  if [[ $status == 0 ]]; then
+    if ! cmp -s "$work/run/out.sn7" "$work/run/quiet.sn7"; then echo "-q gives another stream"; return; fi
+    [[ -z $said || $said == "warning, the loop point was not met." ]] || echo "-q prints: ${said:0:80}"
+  elif [[ -z $said || $(tail -c "$(stat -c %s "$work/quiet")" "$work/stdout") != "$said" ]]; then
+    echo "-q prints ${said:0:80}, not the error the console ends with"
+  fi
+}
+
+# Nothing but the output file may be left in the run's folder, and nothing
+# at all after a failure.
+leftover_fault() {
+  local left
+  left=$(cd "$work/run" && ls -A | grep -v -x -e out.sn7 -e out.bin -e piped.sn7 -e quiet.sn7)
+  if [[ $target != tilecut && -n $left ]]; then echo "files left in the output's folder: $left"; return; fi
+  if [[ $1 == 1 && $target == tunepress && -e $work/run/out.sn7 ]]; then echo "failed run made the output"; fi
 }
 
 work=$(mktemp -d)
@@ -108,6 +138,8 @@ for input in "$@"; do
   timeout -s KILL "$limit" "$program" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null
   status=$?
   what=$(judge "$status" "${args[1]}")
+  if [[ -z $what ]]; then what=$(leftover_fault "$status"); fi
+  if [[ -z $what && $target == tunepress ]]; then what=$(quiet_fault "$status"); fi
   if [[ -z $what && $target == tunepress ]]; then what=$(pipe_fault "$status"); fi
   [[ -z $what ]] && continue
   faults=$((faults + 1))

@@ -58,11 +58,11 @@ done
 # (version 1.71, data offset 0x4C), then PSG writes, waits of every kind,
 # commands of other chips, a data block and the end of the data.
 vgm() {
-  local version=$1 header=$2 loop=$3 body=$4 length # $5: data offset field
+  local version=$1 header=$2 loop=$3 body=$4 length # $5: data offset field, $6: rate (60)
   length=$((header + ${#body} / 4))
   printf '%b' "Vgm $(le32 $((length - 4)))$(le32 "$version")$(le32 3579545)"
   printf '%b' "$(le32 0)$(le32 0)$(le32 735)$(le32 "$loop")"
-  printf '%b' "$(le32 735)$(le32 60)$(le16 9)\\x10\\x00$(le32 0)"
+  printf '%b' "$(le32 735)$(le32 "${6:-60}")$(le16 9)\\x10\\x00$(le32 0)"
   printf '%b' "$(le32 0)$(le32 "$5")$(le32 0)$(le32 0)"
   head -c $((header - 0x40)) /dev/zero
   printf '%b' "$body"
@@ -72,6 +72,9 @@ other='\x51\x10\x20\x52\x28\x00\x67\x66\x00\x04\x00\x00\x00\xaa\xbb\xcc\xdd\xb4\
 vgm 0x150 0x40 0x24 "$psg"'\x62\x62\x66' 0x0c >"$out/tunepress/psg-v150.vgm"
 vgm 0x171 0x80 0x68 "$psg$other"'\x62\x66' 0x4c >"$out/tunepress/mixed-v171.vgm"
 vgm 0x110 0x40 0 '\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62\x62' 0 >"$out/tunepress/frames-noend.vgm"
+# Sample waits of every kind adding up to frames at 50 Hz, in a loop.
+samples='\x50\x9f\x61\x71\x03\x70\x50\xbf\x7f\x7f\x8f\x8f\x61\x00\x10\x50\xdf\x61\xff\xff\x63'
+vgm 0x150 0x40 0x29 "$samples"'\x66' 0x0c 50 >"$out/tunepress/samples-50hz.vgm"
 gzip -9 -n -c "$out/tunepress/mixed-v171.vgm" >"$out/tunepress/mixed-v171.vgz"
 for f in "$fixtures"/real/vgm/*.vgm; do
   [[ -f $f && $(stat -c %s "$f") -le 65536 ]] && cp "$f" "$out/tunepress/"
