@@ -95,7 +95,7 @@ void recordWav(const std::string& romPath, double seconds, const std::string& wa
   TapLog log = readTapLog(work + "/tap.log");
   if (!log.error.empty()) throw Failure("the MAME plugin failed: " + log.error);
   if (!log.started || !log.ended) throw Failure("MAME stopped before the tune was recorded");
-  Wav wav = parseWav(readBytes(work + "/sound.wav"), work + "/sound.wav");
+  Wav wav = parseWav(readBytes(work + "/sound.wav", "MAME's recording"), work + "/sound.wav");
   size_t first = static_cast<size_t>(std::llround(log.startSeconds * wav.rate));
   size_t count = static_cast<size_t>(std::llround(seconds * wav.rate));
   writeOutput(wavPath, wavBytes(cutWav(wav, first, count)));

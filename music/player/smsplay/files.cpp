@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "failure.hpp"
 
@@ -43,17 +41,17 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
 
 void writeInPlace(const std::string& path, const std::vector<uint8_t>& bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw Failure("cannot write (" + std::string(std::strerror(errno)) + "): " + path);
   bool ok = writeAll(fd, bytes);
   if (close(fd) != 0) ok = false;
-  if (!ok) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+  if (!ok) throw Failure("cannot write (" + std::string(std::strerror(errno)) + "): " + path);
 }
 
 // Beside the output, with the mode a new file would get.
 void writeBeside(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string temp = path + ".smsplay-XXXXXX";
   int fd = mkstemp(&temp[0]);
-  if (fd < 0) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw Failure("cannot write (" + std::string(std::strerror(errno)) + "): " + path);
   mode_t mask = umask(0);
   umask(mask);
   struct stat old;
@@ -63,7 +61,7 @@ void writeBeside(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
     int error = errno;
     unlink(temp.c_str());
-    throw Failure("cannot write " + path + ": " + std::strerror(error));
+    throw Failure("cannot write (" + std::string(std::strerror(error)) + "): " + path);
   }
 }
 
@@ -80,14 +78,19 @@ std::string dataFolder() {
 std::vector<uint8_t> readPlayerCode(std::string& path) {
   const char* own = std::getenv("SMSPLAY_PLAYER");
   path = own && *own ? own : dataFolder() + "/" + codeName;
-  return readBytes(path);
+  return readBytes(path, "the player's built code");
 }
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure("cannot read " + path + ": " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Failure("cannot read " + path);
+std::vector<uint8_t> readBytes(const std::string& path, const std::string& what) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) throw Failure("cannot read " + what + " (" + std::strerror(errno) + "): " + path);
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  int error = std::ferror(in) ? errno : 0;
+  std::fclose(in);
+  if (error) throw Failure("cannot read " + what + " (" + std::strerror(error) + "): " + path);
   return bytes;
 }
 

@@ -1,12 +1,10 @@
 #include "sn7_stream.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "failure.hpp"
+#include "files.hpp"
 
 namespace {
 
@@ -14,14 +12,6 @@ constexpr uint8_t endCode = 0x60;
 
 bool isWait(uint8_t code) { return code >= 0x40 && code <= 0x5F; }
 bool isWrite(uint8_t code) { return code < 0x40 || code >= 0x80; }
-
-std::vector<uint8_t> readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure("cannot read sn7 file " + path + ": " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Failure("cannot read sn7 file " + path);
-  return bytes;
-}
 
 [[noreturn]] void malformed(const std::string& path, const std::string& why) {
   throw Failure("not an sn7 stream (" + why + "): " + path);
@@ -45,7 +35,8 @@ void checkCodes(const std::vector<uint8_t>& bytes, const std::string& path) {
 
 void checkLoop(const Sn7Stream& s, const std::string& path) {
   if (s.loop == 0) return;
-  if (s.loop < 2 || s.loop >= s.bytes.size())
+  if (s.loop < 2) malformed(path, "loop word " + std::to_string(s.loop) + " points into itself");
+  if (s.loop >= s.bytes.size())
     malformed(path, "loop word " + std::to_string(s.loop) + " past the end of its " +
                         std::to_string(s.bytes.size()) + " bytes");
   for (size_t at = s.loop; at + 1 < s.bytes.size(); ++at)
@@ -57,7 +48,7 @@ void checkLoop(const Sn7Stream& s, const std::string& path) {
 
 Sn7Stream readSn7(const std::string& path) {
   Sn7Stream s;
-  s.bytes = readAll(path);
+  s.bytes = readBytes(path, "sn7 file");
   if (s.bytes.size() < 3) malformed(path, "shorter than 3 bytes");
   if (s.bytes.back() != endCode) malformed(path, "no end code 0x60 as its last byte");
   s.loop = s.bytes[0] | s.bytes[1] << 8;

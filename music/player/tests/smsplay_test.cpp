@@ -1,0 +1,210 @@
+// smsplay as a cartridge builder: the image it saves, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "runner.hpp"
+
+namespace {
+
+constexpr size_t headerAt = 0x7FF0;
+
+unsigned byteAt(const std::string& s, size_t at) { return static_cast<unsigned char>(s[at]); }
+unsigned le16(const std::string& s, size_t at) { return byteAt(s, at) | byteAt(s, at + 1) << 8; }
+
+bool haveCode() { return access(SMSPLAY_CODE, R_OK) == 0; }
+const char needSdcc[] = "needs sdcc to build the player (Debian: apt-get install sdcc)";
+
+// A valid stream of `bytes` bytes: writes, a wait, the end code.
+std::string stream(size_t bytes, unsigned loop = 0) {
+  std::string s(bytes, '\x9f');
+  s[0] = static_cast<char>(loop & 0xFF);
+  s[1] = static_cast<char>(loop >> 8);
+  for (size_t at = 2; at + 1 < bytes; at += 5) s[at] = static_cast<char>(0x40 + at % 32);
+  s[bytes - 1] = '\x60';
+  return s;
+}
+
+// The boot ROM's sum: every byte but the 16 of the header at 0x7FF0.
+unsigned expectedChecksum(const std::string& rom) {
+  unsigned sum = 0;
+  for (size_t i = 0; i < rom.size(); ++i)
+    if (i < headerAt || i >= 0x8000) sum += byteAt(rom, i);
+  return sum & 0xFFFF;
+}
+
+struct Layout {
+  const char* name;
+  size_t streamBytes;
+  size_t romBytes;
+  unsigned sizeCode;  // low nibble of 0x7FFF
+  bool banked;
+};
+
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
+
+class SmsplayImage : public testing::TestWithParam<Layout> {};
+
+TEST_P(SmsplayImage, HoldsCodeTuneAndHeader) {
+  if (!haveCode()) GTEST_SKIP() << needSdcc;
+  const Layout& l = GetParam();
+  runner::TempDir dir;
+  std::string tune = stream(l.streamBytes, l.streamBytes > 3 ? 2 : 0), sn7 = dir.file("t.sn7"), out = dir.file("t.sms");
+  runner::writeFile(sn7, tune);
+  runner::Result r = runner::run(SMSPLAY_BIN, {"--rom", out, sn7});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  std::string rom = runner::readFile(out), code = runner::readFile(SMSPLAY_CODE);
+  ASSERT_EQ(rom.size(), l.romBytes);
+  EXPECT_EQ(rom.substr(headerAt, 8), "TMR SEGA");
+  EXPECT_EQ(le16(rom, 0x7FFA), expectedChecksum(rom));
+  EXPECT_EQ(byteAt(rom, 0x7FFF), 0x40 | l.sizeCode);  // export Master System
+  // The code, then where the tune lies: bank (0: not paged) and address.
+  EXPECT_EQ(rom.substr(0, 0x10), code.substr(0, 0x10));
+  EXPECT_EQ(rom.substr(0x13, code.size() - 0x13), code.substr(0x13));
+  size_t romAt = l.banked ? 0x8000 : code.size();
+  EXPECT_EQ(byteAt(rom, 0x10), l.banked ? 2u : 0u);
+  EXPECT_EQ(le16(rom, 0x11), l.banked ? 0x8000u : code.size());
+  EXPECT_EQ(rom.substr(romAt, tune.size()), tune);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SmsplayImage,
+    testing::Values(Layout{"tiny", 3, 0x8000, 0xC, false}, Layout{"banked_64k", 0x7FF0, 0x10000, 0xE, true},
+                    Layout{"banked_128k", 47574, 0x20000, 0xF, true},
+                    Layout{"banked_1m", (1 << 20) - 0x8000, 1 << 20, 0x2, true}),
+    [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+TEST(SmsplayImage, StreamFillingBelowTheHeaderStaysInSlots0And1) {
+  if (!haveCode()) GTEST_SKIP() << needSdcc;
+  size_t code = runner::readFile(SMSPLAY_CODE).size();
+  runner::TempDir dir;
+  for (size_t bytes : {headerAt - code, headerAt - code + 1}) {
+    runner::writeFile(dir.file("t.sn7"), stream(bytes));
+    ASSERT_EQ(runner::run(SMSPLAY_BIN, {"--rom", dir.file("t.sms"), dir.file("t.sn7")}).status, 0);
+    std::string rom = runner::readFile(dir.file("t.sms"));
+    EXPECT_EQ(rom.size(), bytes == headerAt - code ? 0x8000u : 0x10000u) << bytes;
+  }
+}
+
+TEST(SmsplayImage, ReplacesAnExistingImageWhole) {
+  if (!haveCode()) GTEST_SKIP() << needSdcc;
+  runner::TempDir dir;
+  runner::writeFile(dir.file("t.sn7"), stream(40));
+  runner::writeFile(dir.file("t.sms"), std::string(200000, 'x'));
+  ASSERT_EQ(runner::run(SMSPLAY_BIN, {"--rom", dir.file("t.sms"), dir.file("t.sn7")}).status, 0);
+  EXPECT_EQ(runner::readFile(dir.file("t.sms")).size(), 0x8000u);
+}
+
+TEST(SmsplayCommandLine, HelpAndVersionOnStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    runner::Result r = runner::run(SMSPLAY_BIN, {option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: smsplay [--rom OUT.sms] [--wav OUT.wav [--seconds N]] TUNE.sn7\n", 0), 0u);
+    EXPECT_EQ(r.err, "");
+  }
+  runner::Result r = runner::run(SMSPLAY_BIN, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "smsplay " SMS_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+struct Refusal {
+  const char* name;
+  const char* bytes;  // nullptr: no such file
+  size_t size;
+  const char* message;  // before ": PATH"
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class SmsplayRefuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(SmsplayRefuses, MalformedStreamWithOneLineNamingIt) {
+  const Refusal& c = GetParam();
+  runner::TempDir dir;
+  std::string sn7 = dir.file("bad.sn7"), out = dir.file("out.sms");
+  if (c.bytes) runner::writeFile(sn7, std::string(c.bytes, c.size));
+  runner::writeFile(out, "kept");
+  runner::Result r = runner::run(SMSPLAY_BIN, {"--rom", out, "--wav", dir.file("out.wav"), sn7});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, std::string("smsplay: ") + c.message + ": " + sn7 + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(runner::readFile(out), "kept");
+  EXPECT_FALSE(runner::exists(dir.file("out.wav")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SmsplayRefuses,
+    testing::Values(
+        Refusal{"missing", nullptr, 0, "cannot read sn7 file (No such file or directory)"},
+        Refusal{"empty", "", 0, "not an sn7 stream (shorter than 3 bytes)"},
+        Refusal{"two_bytes", "\x00\x60", 2, "not an sn7 stream (shorter than 3 bytes)"},
+        Refusal{"no_end_code", "\x00\x00\x9f\x40", 4, "not an sn7 stream (no end code 0x60 as its last byte)"},
+        Refusal{"loop_word_past_the_end", "\x05\x00\x9f\x40\x60", 5,
+                "not an sn7 stream (loop word 5 past the end of its 5 bytes)"},
+        Refusal{"loop_word_into_itself", "\x01\x00\x9f\x40\x60", 5,
+                "not an sn7 stream (loop word 1 points into itself)"},
+        Refusal{"end_code_before_the_end", "\x00\x00\x60\x40\x60", 5,
+                "not an sn7 stream (an end code before the last byte, at offset 2)"},
+        Refusal{"unknown_code", "\x00\x00\x40\x61\x60", 5, "not an sn7 stream (code 0x61 at offset 3)"},
+        Refusal{"loop_without_a_wait", "\x03\x00\x40\x9f\x80\x60", 6,
+                "the loop holds no wait, the console would hang in it"},
+        Refusal{"loop_on_the_end_code", "\x03\x00\x40\x60", 4, "the loop holds no wait, the console would hang in it"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(SmsplayRefuses, AFolderAsTune) {
+  runner::TempDir dir;
+  runner::Result r = runner::run(SMSPLAY_BIN, {"--rom", dir.file("x.sms"), dir.path().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "smsplay: cannot read sn7 file (Is a directory): " + dir.path().string() + "\n");
+}
+
+TEST(SmsplayRefuses, TooLongForACartridge) {
+  if (!haveCode()) GTEST_SKIP() << needSdcc;
+  runner::TempDir dir;
+  std::string sn7 = dir.file("long.sn7");
+  runner::writeFile(sn7, stream((1 << 20) - 0x8000 + 1));
+  runner::Result r = runner::run(SMSPLAY_BIN, {"--rom", dir.file("x.sms"), sn7});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "smsplay: too long for a cartridge (1015809 bytes, at most 1015808): " + sn7 + "\n");
+  EXPECT_FALSE(runner::exists(dir.file("x.sms")));
+}
+
+struct BadLine {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;  // "" : the usage on standard error
+};
+
+void PrintTo(const BadLine& b, std::ostream* os) { *os << b.name; }
+
+class SmsplayCommandLineRefuses : public testing::TestWithParam<BadLine> {};
+
+TEST_P(SmsplayCommandLineRefuses, WithStatus1) {
+  const BadLine& c = GetParam();
+  runner::Result r = runner::run(SMSPLAY_BIN, c.args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  if (*c.message)
+    EXPECT_EQ(r.err, std::string("smsplay: ") + c.message + "\n");
+  else
+    EXPECT_EQ(r.err.rfind("Usage: smsplay", 0), 0u) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SmsplayCommandLineRefuses,
+    testing::Values(
+        BadLine{"no_tune", {}, ""}, BadLine{"two_tunes", {"a.sn7", "b.sn7"}, ""},
+        BadLine{"unknown_option", {"--loud", "a.sn7"}, "unknown option: --loud (see --help)"},
+        BadLine{"rom_without_file", {"a.sn7", "--rom"}, "--rom needs a value (see --help)"},
+        BadLine{"seconds_without_wav", {"--seconds", "3", "a.sn7"}, "--seconds goes with --wav"},
+        BadLine{"seconds_zero", {"--wav", "o.wav", "--seconds", "0", "a.sn7"},
+                "--seconds wants a number of seconds above 0 and at most 600: 0"},
+        BadLine{"seconds_over_ten_minutes", {"--wav", "o.wav", "--seconds", "600.5", "a.sn7"},
+                "--seconds wants a number of seconds above 0 and at most 600: 600.5"},
+        BadLine{"seconds_not_a_number", {"--wav", "o.wav", "--seconds", "3s", "a.sn7"},
+                "--seconds wants a number of seconds above 0 and at most 600: 3s"}),
+    [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+}  // namespace
