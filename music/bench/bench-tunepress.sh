@@ -1,49 +1,53 @@
 #!/usr/bin/env bash
-# Times tunepress on a 16 MiB VGM tune of SN76489 writes and waits against
-# reading the same file with cat, and on the gzipped tune against gzip -dc,
-# run in turn in one go; also its peak memory. Diagnostics go to /dev/null,
-# the sn7 stream to a file in the same folder as the tune.
+# Times tunepress against cat copying the same input to a file in the same
+# folder, the two run in turn in one go: on a made-up 16 MiB tune of SN76489
+# writes and waits (on all processors, then kept to two: a 2-core machine),
+# gzipped against gzip -dc, and on a real tune end to end; also the peak
+# memory of each. Notes go to /dev/null, the sn7 stream to a file beside
+# the tune, which each run replaces.
 #
 # Usage: music/bench/bench-tunepress.sh [TUNEPRESS] [RUNS]
-#   TUNEPRESS  the built program (default: build/music/tunepress beside this tree)
-#   RUNS       timed runs of each command (default 15)
-# Goals: plain tune at most 3 x cat; gzipped tune at most 1.3 x gzip -dc;
-# peak resident memory at most 3 x the input size + 4 MiB. Needs bash 5,
-# python3 and /usr/bin/time.
-#
-# The plain tune is timed twice: writing a new sn7 file each run (the one
-# before removed untimed), and writing over the same sn7 file run after run.
-# The second also times the file system: emptying an 8 MiB file written a
-# moment before waits for the disk to take the earlier run's data.
+#   TUNEPRESS  the built program (default: build/music/tunepress in this tree)
+#   RUNS       timed runs of each command (default 15; four times as many on
+#              the real tune, whose runs take a millisecond or two)
+# Goals: 16 MiB tune at most 3 x cat, on two processors too; gzipped at most
+# 1.3 x gzip -dc; peak memory at most 3 x the input + 4 MiB; the real tune
+# (smslinux_z80_heart_on_fire.vgm, 88 KB) at most 1.5 x cat, peak memory at
+# most 4 MiB. Needs bash 5, python3, taskset and /usr/bin/time.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../bench/side-by-side.sh"
 bench_start music/tunepress 15 "$@"
 
+real_tune=$bench_root/../shared/fixtures/real/vgm/smslinux_z80_heart_on_fire.vgm
+[ -f "$real_tune" ] || { echo "no real tune at $real_tune" >&2; exit 1; }
 tune=$tmp/tune.vgm
 python3 "$here/make_bench_tune.py" "$tune" $((16 << 20))
 gzip -9 -c "$tune" >"$tmp/tune.vgz"
 input_bytes=$(stat -c %s "$tune")
 
 run_tunepress() { "$bin" "$tune" "$tmp/out.sn7" >/dev/null; }
+run_cat() { cat "$tune" >"$tmp/cat.out"; }
 run_tunepress_vgz() { "$bin" "$tmp/tune.vgz" "$tmp/out.sn7" >/dev/null; }
-run_cat() { cat "$tune" >/dev/null; }
-run_gzip() { gzip -dc "$tmp/tune.vgz" >/dev/null; }
-new_output() { rm -f "$tmp/out.sn7"; }
+run_gzip() { gzip -dc "$tmp/tune.vgz" >"$tmp/cat.out"; }
+run_tunepress_real() { "$bin" "$real_tune" "$tmp/real.sn7" >/dev/null; }
+run_cat_real() { cat "$real_tune" >"$tmp/real.out"; }
 
 echo "tunepress: $bin, on $(nproc) processors"
-echo "tune: $input_bytes bytes plain, $(stat -c %s "$tmp/tune.vgz") bytes gzipped; $runs runs each, in turn"
+echo "made-up tune: $input_bytes bytes plain, $(stat -c %s "$tmp/tune.vgz") bytes gzipped; $runs runs each, in turn"
 "$bin" "$tune" "$tmp/out.sn7" | tail -c 40 | sed 's/^[^v]*/summary: /'
 
-in_turn "$runs" "$tmp" run_tunepress run_cat new_output
-report_ratio "plain, new sn7 file / cat" 3
 in_turn "$runs" "$tmp" run_tunepress run_cat
-report_ratio "plain, same sn7 file / cat" 3
-in_turn "$runs" "$tmp" run_tunepress_vgz run_gzip new_output
-report_ratio "gzipped, new sn7 file / gzip -dc" 1.3
+report_ratio "16 MiB tune / cat to a file" 3
+on_processors 0,1 in_turn "$runs" "$tmp" run_tunepress run_cat
+report_ratio "16 MiB tune / cat to a file, on processors 0 and 1" 3
+in_turn "$runs" "$tmp" run_tunepress_vgz run_gzip
+report_ratio "16 MiB tune gzipped / gzip -dc to a file" 1.3
 
 limit_kib=$(((3 * input_bytes + (4 << 20)) / 1024))
-for input in "$tune" "$tmp/tune.vgz"; do
-  new_output
-  peak=$(peak_kib "$bin" "$input" "$tmp/out.sn7")
-  echo "peak memory ($(basename "$input")): $peak KiB; limit 3 x input + 4 MiB = $limit_kib KiB: $(verdict "$peak" "$limit_kib")"
-done
+report_peak "16 MiB tune" "$(peak_kib "$bin" "$tune" "$tmp/out.sn7")" "$limit_kib"
+report_peak "16 MiB tune gzipped" "$(peak_kib "$bin" "$tmp/tune.vgz" "$tmp/out.sn7")" "$limit_kib"
+
+echo "real tune: $(basename "$real_tune"), $(stat -c %s "$real_tune") bytes; $((4 * runs)) runs each, in turn"
+in_turn $((4 * runs)) "$tmp" run_tunepress_real run_cat_real
+report_ratio "real tune / cat to a file" 1.5
+report_peak "real tune" "$(peak_kib "$bin" "$real_tune" "$tmp/real.sn7")" 4096
