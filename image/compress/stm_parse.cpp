@@ -17,6 +17,7 @@
 // entry.
 #include "stm_parse.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -39,11 +40,7 @@ Run packedRun(uint16_t p) { return static_cast<Run>(p & 3); }
 Setter packedSetter(uint16_t p) { return static_cast<Setter>(p >> 2 & 3); }
 size_t packedLength(uint16_t p) { return p >> 4; }
 
-unsigned lowestBit(uint32_t mask) {
-  unsigned h = 0;
-  while (!(mask >> h & 1)) ++h;
-  return h;
-}
+unsigned lowestBit(uint32_t mask) { return static_cast<unsigned>(__builtin_ctz(mask)); }
 
 struct Position {
   uint32_t best = 0;
@@ -51,51 +48,58 @@ struct Position {
   uint32_t steps = 0;     // index of this position's first packed step
 };
 
-// The candidates for one position, gathered before it is settled.
+// The candidates for one position, gathered before it is settled. Only the
+// HH values offered (`offered`) are looked at again.
 class Candidates {
  public:
-  Candidates() { cost_.fill(kUnreached); }
-
   void offer(unsigned high, uint32_t cost, uint16_t step) {
-    if (cost < cost_[high]) {
+    const uint32_t bit = 1u << high;
+    if (!(offered_ & bit) || cost < cost_[high]) {
+      offered_ |= bit;
       cost_[high] = cost;
       step_[high] = step;
+      bound_ = std::min(bound_, cost);
     }
   }
 
-  // All runs of `length` entries ending at `end`, of kind `run`, bytes `bytes`.
-  void offerRun(const std::vector<Position>& at, const std::vector<uint16_t>& entries,
-                size_t end, size_t length, Run run, uint32_t bytes) {
-    const size_t i = end - length;
-    const unsigned start = highOf(entries[i]), last = highOf(entries[end - 1]);
-    const Position& from = at[i];
+  // The run of `length` entries from position `from`, of kind `run`, `bytes`
+  // long. False, offering nothing, when even its cheapest way costs more than
+  // a candidate already offered: the position's best can only be lower, so
+  // nothing it offers would be kept.
+  bool offerRun(const Position& from, unsigned start, unsigned last, size_t length, Run run,
+                uint32_t bytes) {
+    if (from.best + bytes > bound_) return false;
     if (from.cheapest >> start & 1)
       offer(last, from.best + bytes, pack(run, Setter::None, length));
     else
       offer(last, from.best + 1 + bytes, pack(run, Setter::Permanent, length));
-    for (uint32_t rest = from.cheapest & ~(1u << start); rest; rest &= rest - 1) {
-      const unsigned h = lowestBit(rest);
-      offer(h, from.best + 1 + bytes, pack(run, Setter::OneRun, length));
-    }
+    for (uint32_t rest = from.cheapest & ~(1u << start); rest; rest &= rest - 1)
+      offer(lowestBit(rest), from.best + 1 + bytes, pack(run, Setter::OneRun, length));
+    return true;
   }
 
   // Settles the position: its best cost, cheapest HH values and their steps.
   Position settle(std::vector<uint16_t>& steps) const {
     Position p;
     p.best = kUnreached;
-    for (uint32_t c : cost_) p.best = c < p.best ? c : p.best;
+    for (uint32_t rest = offered_; rest; rest &= rest - 1)
+      p.best = std::min(p.best, cost_[lowestBit(rest)]);
     p.steps = static_cast<uint32_t>(steps.size());
-    for (unsigned h = 0; h < kHighValues; ++h)
+    for (uint32_t rest = offered_; rest; rest &= rest - 1) {
+      const unsigned h = lowestBit(rest);
       if (cost_[h] == p.best) {
         p.cheapest |= 1u << h;
         steps.push_back(step_[h]);
       }
+    }
     return p;
   }
 
  private:
+  uint32_t offered_ = 0;
+  uint32_t bound_ = kUnreached;  // the cheapest cost offered so far
   std::array<uint32_t, kHighValues> cost_;
-  std::array<uint16_t, kHighValues> step_{};
+  std::array<uint16_t, kHighValues> step_;
 };
 
 // Lengths of the runs of each kind that could end at the current position.
@@ -113,15 +117,19 @@ struct Reach {
 size_t atMost(size_t n, size_t limit) { return n < limit ? n : limit; }
 
 // Longest runs first, so that among equal costs the longer last run wins.
+// Shorter copy and successive runs start where the best cost is no lower
+// (costs never fall along the entries), so the first one that cannot pay
+// ends its loop; literal runs save a byte per entry left out and are all tried.
 Position settleAt(const std::vector<Position>& at, const std::vector<uint16_t>& entries,
                   size_t end, const Reach& reach, std::vector<uint16_t>& steps) {
   Candidates c;
+  const unsigned last = highOf(entries[end - 1]);
   for (size_t n = atMost(reach.equal, kMaxRun); n >= 2; --n)
-    c.offerRun(at, entries, end, n, Run::Copy, 2);
+    if (!c.offerRun(at[end - n], last, last, n, Run::Copy, 2)) break;
   for (size_t n = atMost(reach.successive, kMaxRun); n >= 2; --n)
-    c.offerRun(at, entries, end, n, Run::Successive, 2);
+    if (!c.offerRun(at[end - n], highOf(entries[end - n]), last, n, Run::Successive, 2)) break;
   for (size_t n = atMost(reach.sameHigh, kMaxLiteral); n >= 1; --n)
-    c.offerRun(at, entries, end, n, Run::Literal, static_cast<uint32_t>(1 + n));
+    c.offerRun(at[end - n], last, last, n, Run::Literal, static_cast<uint32_t>(1 + n));
   return c.settle(steps);
 }
 
@@ -150,13 +158,15 @@ std::vector<Step> walkBack(const std::vector<Position>& at, const std::vector<ui
     const uint16_t s = stepFor(at[end], steps, high);
     const size_t length = packedLength(s), first = end - length;
     const unsigned start = highOf(entries[first]);
-    out.push_back({packedRun(s), packedSetter(s), static_cast<uint8_t>(start), first, length});
+    out.push_back({packedRun(s), packedSetter(s), static_cast<uint8_t>(start),
+                   static_cast<uint8_t>(length), static_cast<uint32_t>(first)});
     if (packedSetter(s) == Setter::None) high = start;
     if (packedSetter(s) == Setter::Permanent) high = lowestBit(at[first].cheapest);
     // A one-run setter leaves `high` as it was: the HH it came from.
     end = first;
   }
-  return {out.rbegin(), out.rend()};
+  std::reverse(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace
@@ -165,7 +175,7 @@ std::vector<Step> shortestParse(const std::vector<uint16_t>& entries) {
   std::vector<Position> at(entries.size() + 1);
   at[0].cheapest = 1;  // HH starts at 0
   std::vector<uint16_t> steps;
-  steps.reserve(entries.size() + 1);
+  steps.reserve(entries.size() + 1);  // usually one or two per position
   steps.push_back(0);
   Reach reach;
   for (size_t end = 1; end <= entries.size(); ++end) {

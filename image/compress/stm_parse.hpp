@@ -15,12 +15,13 @@ enum class Setter : uint8_t { None, Permanent, OneRun };
 struct Step {
   Run run;
   Setter setter;
-  uint8_t high;   // the high byte the run starts in (the setter's value)
-  size_t first;   // index of the run's first entry
-  size_t length;  // entries it writes
+  uint8_t high;     // the high byte the run starts in (the setter's value)
+  uint8_t length;   // entries it writes
+  uint32_t first;   // index of the run's first entry
 };
 
-// Entries must have bits 13 to 15 clear. Steps in stream order.
+// Entries must have bits 13 to 15 clear, and fewer than 2^26 of them (so 32 steps each fit 32-bit indices).
+// Steps in stream order.
 std::vector<Step> shortestParse(const std::vector<uint16_t>& entries);
 
 }  // namespace stm

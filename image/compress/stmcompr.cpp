@@ -13,6 +13,7 @@ void checkArguments(const std::vector<uint16_t>& entries, size_t width) {
     throw std::invalid_argument("map entries not a whole number of rows");
   for (uint16_t e : entries)
     if (e > 0x1FFF) throw std::invalid_argument("map entry with bits 13-15 set");
+  if (entries.size() >= (size_t{1} << 26)) throw std::invalid_argument("map of 2^26 entries or more");
 }
 
 uint8_t setterByte(const stm::Step& s) {
@@ -45,8 +46,11 @@ void writeStep(const stm::Step& s, const std::vector<uint16_t>& entries,
 
 std::vector<uint8_t> stmCompress(const std::vector<uint16_t>& entries, size_t width) {
   checkArguments(entries, width);
-  std::vector<uint8_t> out{static_cast<uint8_t>(width & 0xFF)};  // 256 is written as 0
-  for (const stm::Step& s : stm::shortestParse(entries)) writeStep(s, entries, out);
+  const std::vector<stm::Step> steps = stm::shortestParse(entries);
+  std::vector<uint8_t> out;
+  out.reserve(2 + 3 * steps.size() + entries.size());
+  out.push_back(static_cast<uint8_t>(width & 0xFF));  // 256 is written as 0
+  for (const stm::Step& s : steps) writeStep(s, entries, out);
   out.push_back(0x00);
   return out;
 }
