@@ -173,6 +173,22 @@ std::string acrossBankEdges() {
   return s;
 }
 
+// Codes that read as the Z80's "ld (0xA000),a", "ld (0x8000),a" and
+// "ld (0x4000),a", which other cartridges' mappers are written with: the
+// image (banked: over 32 KB of them) must still be taken for a
+// Sega-mapper cartridge.
+std::string mapperLookalikes() {
+  std::string codes;
+  for (int frame = 0; frame < 1100; ++frame) {
+    codes += static_cast<char>(0x80 | (frame & 0x7F));  // tells the frames apart
+    codes += static_cast<char>(frame >> 7);
+    for (int i = 0; i < 5; ++i) codes.append("\x32\x00\xa0", 3);
+    for (int i = 0; i < 5; ++i) codes.append("\x32\x00\x80", 3);
+    codes.append("\x32\x00\x40", 3);  // the wait ends the frame
+  }
+  return sn7(2, codes);
+}
+
 }  // namespace
 
 std::vector<MadeTune> madeVgmTunes() {
@@ -187,7 +203,8 @@ std::vector<MadeTune> madeVgmTunes() {
 std::vector<MadeTune> madeSn7Tunes() {
   return {{"every_wait_code", everyWaitCode()},
           {"loop_into_the_middle", loopIntoTheMiddle()},
-          {"across_bank_edges", acrossBankEdges()}};
+          {"across_bank_edges", acrossBankEdges()},
+          {"mapper_lookalikes", mapperLookalikes()}};
 }
 
 std::string madeSn7(const std::string& name) {
