@@ -72,6 +72,10 @@ ConsoleLog playOnConsole(const std::string& sn7Path, uint64_t frames, const runn
   for (const std::string& a : {std::string(SMSPLAY_BIN), std::string("--rom"), rom, sn7Path}) build.push_back(a);
   runner::Result made = runner::run("/usr/bin/env", build);
   if (made.status != 0) return {{}, "smsplay failed: " + made.err};
+  return playImageOnConsole(rom, frames, dir);
+}
+
+ConsoleLog playImageOnConsole(const std::string& rom, uint64_t frames, const runner::TempDir& dir) {
   std::vector<std::string> command = mameCommand(rom, frames, dir);
   runner::Result r = runner::run("/usr/bin/env", command);
   ConsoleLog log = readLog(dir.file("tap.log"));

@@ -23,6 +23,9 @@ struct ConsoleLog {
 ConsoleLog playOnConsole(const std::string& sn7Path, uint64_t frames, const runner::TempDir& dir,
                          const std::string& playerCode = "");
 
+// Plays a cartridge image as it is.
+ConsoleLog playImageOnConsole(const std::string& romPath, uint64_t frames, const runner::TempDir& dir);
+
 // The writes before frame `horizon`.
 std::vector<PsgWrite> before(const std::vector<PsgWrite>& writes, uint64_t horizon);
 

@@ -119,4 +119,37 @@ std::vector<TuneCase> damageCases() {
 
 INSTANTIATE_TEST_SUITE_P(ShortWait, DamagedPlayer, testing::ValuesIn(damageCases()), caseName);
 
+// sn7_play_banked from anywhere in a bank: the image smsplay makes, with
+// the stream moved up within bank 2 and the place where the cartridge's
+// main program finds it (bank at 0x0010, address at 0x0011) changed to
+// match. From 0xBFFE the first code is in bank 3; from 0xBFFF the loop
+// word's high byte is too.
+class BankedStart : public testing::TestWithParam<unsigned> {};
+
+TEST_P(BankedStart, PlaysFromAnyAddressInSlot2) {
+  std::string missing = consoleMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  unsigned shift = GetParam();
+  std::string tune = madeSn7("across_bank_edges");
+  Timeline t = sn7Timeline(tune);
+  uint64_t horizon = horizonOf(t);
+  runner::TempDir dir;
+  runner::writeFile(dir.file("t.sn7"), tune);
+  ASSERT_EQ(runner::run(SMSPLAY_BIN, {"--rom", dir.file("t.sms"), dir.file("t.sn7")}).status, 0);
+  std::string rom = runner::readFile(dir.file("t.sms"));
+  ASSERT_EQ(rom.compare(0x8000, tune.size(), tune), 0);
+  rom.replace(0x8000, shift, std::string(shift, '\xff'));
+  rom.replace(0x8000 + shift, tune.size(), tune);
+  unsigned address = 0x8000 + shift;
+  rom[0x10] = 2;
+  rom[0x11] = static_cast<char>(address & 0xFF);
+  rom[0x12] = static_cast<char>(address >> 8);
+  runner::writeFile(dir.file("moved.sms"), rom);
+  ConsoleLog log = playImageOnConsole(dir.file("moved.sms"), horizon + 2, dir);
+  ASSERT_EQ(log.problem, "");
+  EXPECT_EQ(firstDifference(writesBefore(t, horizon), before(log.writes, horizon)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, BankedStart, testing::Values(0x0001u, 0x3FFEu, 0x3FFFu));
+
 }  // namespace

@@ -163,7 +163,7 @@ std::string loopIntoTheMiddle() {
 std::string acrossBankEdges() {
   std::string s(0xA000, '\0');
   Values v;
-  for (size_t at = 2; at < s.size(); ++at) s[at] = at % 7 == 0 ? static_cast<char>(0x40 + at % 3) : writeCode(v.next());
+  for (size_t at = 2; at < s.size(); ++at) s[at] = at % 41 == 0 ? static_cast<char>(0x40 + at % 3) : writeCode(v.next());
   s[0] = 0x00;
   s[1] = 0x40;  // loop word 0x4000
   s[0x3FFF] = 0x41;
