@@ -72,7 +72,8 @@ walk_state walk_stream(const command_stream& stream, const char* vgm_path, sized
   loop_codes = no_loop;
   if (!w.ended && w.at == stream.loop_point) {
     w = put_clock_frames(stream, w, codes);
-    if (w.codes > 0xFFFF - 2) fail("The loop point is beyond 65535 bytes of output :%s\n", vgm_path);
+    if (w.codes > 0xFFFF - 2)
+      fail("The loop point is beyond 65535 bytes of output :%s\n", vgm_path);
     loop_codes = w.codes;
     w.clock = 0;
   }

@@ -5,13 +5,15 @@
 // a failure at any point leaves what was there as it was, and removes the
 // new file. The path's symbolic links are followed first, so that a link
 // keeps pointing where it did and its target gets the stream (a link to
-// nowhere gets its target made). An existing
-// file keeps its permission bits (and its owner and group, where that is
-// allowed); one that cannot be opened for writing is refused, as writing it
-// in place would be, although a rename would not ask.
+// nowhere gets its target made). An existing file keeps its permission
+// bits (and its owner and group, where that is allowed); one that cannot be
+// opened for writing is refused, as writing it in place would be, although
+// a rename would not ask.
 //
 // Anything else (a device such as /dev/full, a pipe such as /dev/stdout) is
-// written in place, and never renamed over.
+// written in place, and never renamed over; so is a file reached through
+// the process's own open files (/dev/stdout, /dev/fd/N, /proc/self/fd/N
+// when standard output goes to a file).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,7 +23,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,26 +39,32 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Where a path that names nothing yet makes its file: at the end of its
-// chain of symbolic links, when it is a link to nowhere.
-std::string follow_dangling_links(std::string path) {
+// Where a path leads: the end of its chain of symbolic links (which may
+// name nothing yet), and whether the chain passes through the process's
+// open files, whose links name files that are already open.
+struct link_end {
+  std::string path;
+  bool open_file = false;
+};
+
+bool is_open_file_link(const std::string& path) {
+  return path.rfind("/proc/", 0) == 0 || path.rfind("/dev/fd/", 0) == 0;
+}
+
+link_end follow_links(std::string path) {
+  link_end end;
   for (int link = 0; link < most_links; ++link) {
+    end.open_file = end.open_file || is_open_file_link(path);
     struct stat facts;
-    if (lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return path;
+    if (lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) break;
     std::vector<char> target(PATH_MAX + 1);
     ssize_t length = readlink(path.c_str(), target.data(), target.size() - 1);
-    if (length <= 0) return path;
+    if (length <= 0) break;
     std::string next(target.data(), static_cast<std::size_t>(length));
     path = next[0] == '/' ? next : folder_of(path) + "/" + next;
   }
-  return path;
-}
-
-// The file an existing regular path names, all links followed.
-std::string real_path_of(const char* path) {
-  std::vector<char> real(PATH_MAX + 1);
-  if (realpath(path, real.data()) == nullptr) return path;
-  return real.data();
+  end.path = path;
+  return end;
 }
 
 // Writes all the bytes of the pieces, in order; false on a short write or
@@ -65,7 +72,8 @@ std::string real_path_of(const char* path) {
 bool write_pieces(int file, const sn7_piece* pieces, std::size_t count) {
   std::vector<iovec> left;
   for (std::size_t i = 0; i < count; ++i) {
-    if (pieces[i].length != 0) left.push_back({const_cast<unsigned char*>(pieces[i].data), pieces[i].length});
+    if (pieces[i].length != 0)
+      left.push_back({const_cast<unsigned char*>(pieces[i].data), pieces[i].length});
   }
   std::size_t first = 0;
   while (first < left.size()) {
@@ -140,19 +148,20 @@ bool replace(const std::string& target, const struct stat* existing, const char*
 }  // namespace
 
 void write_sn7(const char* path, const sn7_piece* pieces, std::size_t count) {
+  link_end end = follow_links(path);
   struct stat facts;
   if (stat(path, &facts) != 0) {
-    if (errno != ENOENT || !replace(follow_dangling_links(path), nullptr, path, pieces, count)) {
+    if (errno != ENOENT || !replace(end.path, nullptr, path, pieces, count)) {
       fail("Cannot open :%s\n", path);
     }
     return;
   }
-  if (!S_ISREG(facts.st_mode)) {
+  if (!S_ISREG(facts.st_mode) || end.open_file) {
     write_in_place(path, pieces, count);
     return;
   }
   int writable = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (writable < 0) fail("Cannot open :%s\n", path);
   close(writable);
-  if (!replace(real_path_of(path), &facts, path, pieces, count)) fail("Cannot open :%s\n", path);
+  if (!replace(end.path, &facts, path, pieces, count)) fail("Cannot open :%s\n", path);
 }

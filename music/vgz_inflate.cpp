@@ -70,9 +70,7 @@ struct inflation {
 
 }  // namespace
 
-bool is_gzip(const unsigned char* data, std::size_t length) {
-  return gzip_magic_at(data, length);
-}
+bool is_gzip(const unsigned char* data, std::size_t length) { return gzip_magic_at(data, length); }
 
 vgm_data inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length) {
   vgm_data plain;

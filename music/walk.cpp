@@ -10,6 +10,8 @@
 // the clock become wait codes of their own just before the next code is
 // made. So waits too short for a frame add up to frames, and a wait of one
 // frame lasts one frame.
+#include "walk.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -18,7 +20,6 @@
 #include "byte_words.hpp"
 #include "notes.hpp"
 #include "psg_writes.hpp"
-#include "walk.hpp"
 
 namespace {
 
@@ -136,8 +137,8 @@ unsigned char* put_frames(std::uint64_t& clock, std::uint32_t frame_samples, uns
 // A command that is neither a write nor a frame wait: a sample wait, the
 // end of the sound data (returns false), or one that makes no code. Steps
 // `at` past it.
-inline bool take_other_command(const unsigned char* command, std::uint32_t version,
-                               std::size_t& at, std::uint64_t& clock, char*& note) {
+inline bool take_other_command(const unsigned char* command, std::uint32_t version, std::size_t& at,
+                               std::uint64_t& clock, char*& note) {
   unsigned code = command[0];
   if (code == 0x61) {
     clock += le16_at(command + 1);
@@ -218,7 +219,8 @@ walk_state walk_careful(const command_stream& stream, walk_state w, std::size_t 
   while (w.at < limit) {
     unsigned command = in[w.at];
     bool makes_code = command == 0x50 || is_frame_wait(command);
-    if (makes_code && w.clock >= frame_samples) out = put_frames(w.clock, frame_samples, out, codes);
+    if (makes_code && w.clock >= frame_samples)
+      out = put_frames(w.clock, frame_samples, out, codes);
     if (command == 0x50) {
       *out++ = psg_code(in[w.at + 1]);
       w.at += 2;

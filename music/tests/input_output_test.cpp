@@ -340,8 +340,9 @@ TEST(Files, OutOfMemoryRefusedOutputUntouched) {
 TEST(Console, UnwritableStandardOutputFailsRun) {
   runner::TempDir dir;
   runner::writeFile(dir.file("in.vgm"), vgm(psgWrites({0x9F})));
-  runner::Result r = runner::run("/bin/sh", {"-c", "exec \"$@\" >/dev/full", "sh", tunes::tunepress(),
-                                             dir.file("in.vgm"), dir.file("out.sn7")});
+  runner::Result r = runner::run("/bin/sh", {"-c", "exec \"$@\" >/dev/full", "sh",
+                                             tunes::tunepress(), dir.file("in.vgm"),
+                                             dir.file("out.sn7")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot write :standard output\n");
 }
@@ -365,8 +366,8 @@ TEST(Console, NotesThatCannotBeWrittenLeaveOutputUntouched) {
 TEST(Console, QuietRunNeedsNoStandardOutput) {
   runner::TempDir dir;
   runner::writeFile(dir.file("in.vgm"), vgm(bytes({0x50, 0x9F, 0x62})));
-  runner::Result r = runner::run("/bin/sh", {"-c", "exec \"$@\" >&-", "sh", tunes::tunepress(), "-q",
-                                             dir.file("in.vgm"), dir.file("out.sn7")});
+  runner::Result r = runner::run("/bin/sh", {"-c", "exec \"$@\" >&-", "sh", tunes::tunepress(),
+                                             "-q", dir.file("in.vgm"), dir.file("out.sn7")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(runner::readFile(dir.file("out.sn7")), sn7(0, {0x9F, 0x40}));

@@ -132,7 +132,8 @@ void addWaits(std::mt19937& random, std::string& commands) {
     unsigned n = below(2) ? counts[below(8)] : below(1500);
     commands += runner::bytes({0x61, static_cast<int>(n & 0xFF), static_cast<int>(n >> 8)});
   } else if (kind < 9) {
-    for (unsigned i = below(60); i > 0; --i) commands.push_back(static_cast<char>(0x70 + below(32)));
+    for (unsigned i = below(60); i > 0; --i)
+      commands.push_back(static_cast<char>(0x70 + below(32)));
   } else if (kind < 10) {
     commands.push_back(static_cast<char>(0x70 + below(16)));
     commands += runner::bytes({0x4F, 0xFF});

@@ -26,7 +26,9 @@ const std::string kStream = tunes::sn7(0, {0x9F, 0xBF});
 
 using Names = std::vector<std::string>;
 
-fs::perms permsOf(const std::string& path) { return fs::status(path).permissions() & fs::perms::mask; }
+fs::perms permsOf(const std::string& path) {
+  return fs::status(path).permissions() & fs::perms::mask;
+}
 
 fs::perms newFilePerms() {
   mode_t mask = umask(0);
@@ -84,7 +86,9 @@ void expectLink(const runner::TempDir& dir, const std::string& name, const std::
 }
 
 const OutputCase kOutputCases[] = {
-    {"NewFile", [](const runner::TempDir& d) { return d.file("out.sn7"); }, nullptr,
+    {"NewFile",
+     [](const runner::TempDir& d) { return d.file("out.sn7"); },
+     nullptr,
      {"in.vgm", "out.sn7"},
      [](const runner::TempDir& d) { expectStreamAt(d, "out.sn7", newFilePerms()); }},
     {"LongerFileReplaced",
@@ -92,21 +96,24 @@ const OutputCase kOutputCases[] = {
        writeWithPerms(d.file("out.sn7"), std::string(100000, 'x'), fs::perms(0644));
        return d.file("out.sn7");
      },
-     nullptr, {"in.vgm", "out.sn7"},
+     nullptr,
+     {"in.vgm", "out.sn7"},
      [](const runner::TempDir& d) { expectStreamAt(d, "out.sn7", fs::perms(0644)); }},
     {"ShorterFileReplacedKeepingItsBits",
      [](const runner::TempDir& d) {
        writeWithPerms(d.file("out.sn7"), "ab", fs::perms(0640));
        return d.file("out.sn7");
      },
-     nullptr, {"in.vgm", "out.sn7"},
+     nullptr,
+     {"in.vgm", "out.sn7"},
      [](const runner::TempDir& d) { expectStreamAt(d, "out.sn7", fs::perms(0640)); }},
     {"ExecutableBitsKept",
      [](const runner::TempDir& d) {
        writeWithPerms(d.file("out.sn7"), "ab", fs::perms(0751));
        return d.file("out.sn7");
      },
-     nullptr, {"in.vgm", "out.sn7"},
+     nullptr,
+     {"in.vgm", "out.sn7"},
      [](const runner::TempDir& d) { expectStreamAt(d, "out.sn7", fs::perms(0751)); }},
     {"LinkKeptItsTargetReplaced",
      [](const runner::TempDir& d) {
@@ -114,7 +121,8 @@ const OutputCase kOutputCases[] = {
        fs::create_symlink("real.sn7", d.file("out.sn7"));
        return d.file("out.sn7");
      },
-     nullptr, {"in.vgm", "out.sn7", "real.sn7"},
+     nullptr,
+     {"in.vgm", "out.sn7", "real.sn7"},
      [](const runner::TempDir& d) {
        expectLink(d, "out.sn7", "real.sn7");
        expectStreamAt(d, "real.sn7", fs::perms(0604));
@@ -126,37 +134,47 @@ const OutputCase kOutputCases[] = {
        fs::create_symlink("sub/out.sn7", d.file("out.sn7"));
        return d.file("out.sn7");
      },
-     nullptr, {"in.vgm", "out.sn7", "real.sn7", "sub"},
+     nullptr,
+     {"in.vgm", "out.sn7", "real.sn7", "sub"},
      [](const runner::TempDir& d) {
        expectLink(d, "out.sn7", "sub/out.sn7");
        expectLink(d, "sub/out.sn7", "../real.sn7");
        expectStreamAt(d, "real.sn7", newFilePerms());
        EXPECT_EQ(folderNames(d.file("sub")), Names{"out.sn7"});
      }},
-    {"MissingFolder", [](const runner::TempDir& d) { return d.file("no-such-folder/out.sn7"); },
-     "Cannot open :%s\n", {"in.vgm"}, [](const runner::TempDir&) {}},
+    {"MissingFolder",
+     [](const runner::TempDir& d) { return d.file("no-such-folder/out.sn7"); },
+     "Cannot open :%s\n",
+     {"in.vgm"},
+     [](const runner::TempDir&) {}},
     {"FolderInTheWay",
      [](const runner::TempDir& d) {
        fs::create_directory(d.file("out.sn7"));
        return d.file("out.sn7");
      },
-     "Cannot open :%s\n", {"in.vgm", "out.sn7"},
+     "Cannot open :%s\n",
+     {"in.vgm", "out.sn7"},
      [](const runner::TempDir& d) {
        EXPECT_TRUE(fs::is_directory(d.file("out.sn7")));
        EXPECT_TRUE(fs::is_empty(d.file("out.sn7")));
      }},
-    {"FullDeviceWrittenInPlace", [](const runner::TempDir&) { return std::string("/dev/full"); },
-     "Cannot write :%s\n", {"in.vgm"},
+    {"FullDeviceWrittenInPlace",
+     [](const runner::TempDir&) { return std::string("/dev/full"); },
+     "Cannot write :%s\n",
+     {"in.vgm"},
      [](const runner::TempDir&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
     {"LinkToFullDeviceKept",
      [](const runner::TempDir& d) {
        fs::create_symlink("/dev/full", d.file("out.sn7"));
        return d.file("out.sn7");
      },
-     "Cannot write :%s\n", {"in.vgm", "out.sn7"},
+     "Cannot write :%s\n",
+     {"in.vgm", "out.sn7"},
      [](const runner::TempDir& d) { expectLink(d, "out.sn7", "/dev/full"); }},
-    {"NullDeviceWrittenInPlace", [](const runner::TempDir&) { return std::string("/dev/null"); },
-     nullptr, {"in.vgm"},
+    {"NullDeviceWrittenInPlace",
+     [](const runner::TempDir&) { return std::string("/dev/null"); },
+     nullptr,
+     {"in.vgm"},
      [](const runner::TempDir&) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
 };
 
@@ -174,15 +192,37 @@ TEST(Files, PipeWrittenInPlace) {
   EXPECT_EQ(folderNames(dir.path().string()), Names{"in.vgm"});
 }
 
+TEST(Files, StandardOutputToAFileWrittenInPlace) {
+  // /dev/stdout leads to the file the shell opened as standard output: that
+  // file is written, not replaced by another one.
+  runner::TempDir dir;
+  runner::writeFile(dir.file("in.vgm"), kTune);
+  runner::writeFile(dir.file("out.sn7"), "earlier");
+  auto inode = [&dir] {
+    struct stat facts {};
+    stat(dir.file("out.sn7").c_str(), &facts);
+    return facts.st_ino;
+  };
+  ino_t before = inode();
+  runner::Result r = runner::run(
+      "/bin/sh", {"-c", "out=$1; shift; exec \"$@\" >\"$out\"", "sh", dir.file("out.sn7"),
+                  tunes::tunepress(), "-q", dir.file("in.vgm"), "/dev/stdout"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(runner::hex(runner::readFile(dir.file("out.sn7"))), runner::hex(kStream));
+  EXPECT_EQ(inode(), before);
+  EXPECT_EQ(folderNames(dir.path().string()), (Names{"in.vgm", "out.sn7"}));
+}
+
 TEST(Files, FailedWriteLeavesFileAndNoOtherBehind) {
   // A file size limit of a few KiB stops the write of a 50003-byte stream.
   runner::TempDir dir;
   std::string file = vgm(psgWrites(std::vector<int>(50000, 0x9F)));
   runner::writeFile(dir.file("in.vgm"), file);
   writeWithPerms(dir.file("out.sn7"), "earlier", fs::perms(0640));
-  runner::Result r = runner::run("/bin/sh", {"-c", "ulimit -f 8 && exec \"$@\"", "sh",
-                                             tunes::tunepress(), dir.file("in.vgm"),
-                                             dir.file("out.sn7")});
+  runner::Result r =
+      runner::run("/bin/sh", {"-c", "ulimit -f 8 && exec \"$@\"", "sh", tunes::tunepress(),
+                              dir.file("in.vgm"), dir.file("out.sn7")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Cannot write :" + dir.file("out.sn7") + "\n");
   EXPECT_EQ(runner::readFile(dir.file("out.sn7")), "earlier");
@@ -302,7 +342,9 @@ const SameFileCase kSameFileCases[] = {
     {"ThroughFolderLink", "tune.vgm", "here/tune.vgm",
      [](const runner::TempDir& d) { fs::create_directory_symlink(".", d.file("here")); }},
     {"HardLink", "tune.vgm", "tune.sn7",
-     [](const runner::TempDir& d) { fs::create_hard_link(d.file("tune.vgm"), d.file("tune.sn7")); }},
+     [](const runner::TempDir& d) {
+       fs::create_hard_link(d.file("tune.vgm"), d.file("tune.sn7"));
+     }},
     {"OutputLinkToInput", "tune.vgm", "tune.sn7",
      [](const runner::TempDir& d) { fs::create_symlink("tune.vgm", d.file("tune.sn7")); }},
     {"InputLinkToOutput", "link.vgm", "tune.vgm",

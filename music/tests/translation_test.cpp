@@ -15,7 +15,9 @@ using tunes::psgWrites;
 using tunes::sn7;
 using tunes::vgm;
 
-std::string repeat(int byte, int count) { return std::string(static_cast<size_t>(count), static_cast<char>(byte)); }
+std::string repeat(int byte, int count) {
+  return std::string(static_cast<size_t>(count), static_cast<char>(byte));
+}
 
 using tunes::summary;
 
@@ -124,8 +126,8 @@ const TranslationCase kSampleWaitCases[] = {
     {"Samples881At50HzNothing", at50Hz(vgm(sampleWait(881))), sn7(0, {}), ""},
     {"Samples735At50HzNothing", at50Hz(vgm(sampleWait(735))), sn7(0, {}), ""},
     {"OtherRatesTake735", tunes::withField(vgm(sampleWait(735)), 0x24, 30), sn7(0, {0x40}), ""},
-    {"FramesBeforeAFrameWaitCodedOnTheirOwn", vgm(sampleWait(1470) + bytes({0x62}) + psgWrites({0x9F})),
-     sn7(0, {0x41, 0x40, 0x9F}), "0/3 "},
+    {"FramesBeforeAFrameWaitCodedOnTheirOwn",
+     vgm(sampleWait(1470) + bytes({0x62}) + psgWrites({0x9F})), sn7(0, {0x41, 0x40, 0x9F}), "0/3 "},
     {"OneFrameThenAFrameWait", vgm(sampleWait(735) + bytes({0x62})), sn7(0, {0x40, 0x40}), "0/3 "},
     {"FrameWaitRunNeitherReadsNorClearsTheClock",
      vgm(sampleWait(700) + bytes({0x62, 0x62}) + sampleWait(35) + psgWrites({0x9F})),
@@ -222,8 +224,8 @@ TEST(DataBlock, HeaderCutShortByEndOfFile) {
 
 namespace {
 
-// Frame waits at positions across every digit count, reached with silent
-// one-byte waits in between; the diagnostics give each position exactly.
+// Frame waits at positions across every digit count, reached with commands
+// that make no code in between; the notes give each position exactly.
 TEST(Diagnostics, PositionsOfEveryWidth) {
   std::string commands;
   std::string expected;

@@ -27,9 +27,9 @@ std::string psgWrites(const std::vector<int>& values);
 
 struct Conversion {
   int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-  std::string sn7;  // the output file, or the text it held before when the run left it
+  std::string out;      // standard output
+  std::string err;      // standard error
+  std::string sn7;      // the output file, or the text it held before when the run left it
   std::string inPath;   // where the input was (gone after the run)
   std::string outPath;  // where the output was asked for
   std::vector<std::string> files;  // the names in the run's folder after it

@@ -11,7 +11,7 @@ namespace reference {
 
 // The waits of one stretch of the tune: before the loop point, or from it.
 struct Waits {
-  size_t frameWaits = 0;       // 0x62 and 0x63 commands, a frame each
+  size_t frameWaits = 0;           // 0x62 and 0x63 commands, a frame each
   unsigned long long samples = 0;  // 0x61 nn nn, 0x70-0x7F, 0x80-0x8F
 };
 
@@ -20,16 +20,22 @@ struct Walk {
   std::vector<unsigned char> psg;  // the 0x50 values, bit 6 cleared on data bytes
   size_t psgFromLoop = 0;          // of those, the ones from the loop point on
   size_t otherCommands = 0;        // commands neither for the SN76489 nor waits
-  size_t waits61 = 0, waits62 = 0, waits63 = 0;  // commands of each kind
-  bool hasLoop = false;            // the loop point falls on a command
-  bool endCommandSeen = false;     // the walk ended at 0x66
-  unsigned frameSamples = 735;     // 882 when the rate field at 0x24 is 50
-  Waits beforeLoop, fromLoop;      // all in beforeLoop when there is no loop
+  // Wait commands of each kind.
+  size_t waits61 = 0;
+  size_t waits62 = 0;
+  size_t waits63 = 0;
+  bool hasLoop = false;         // the loop point falls on a command
+  bool endCommandSeen = false;  // the walk ended at 0x66
+  unsigned frameSamples = 735;  // 882 when the rate field at 0x24 is 50
+  Waits beforeLoop;             // all the waits when there is no loop
+  Waits fromLoop;
 
   // Frames the stretch lasts: each frame wait one frame, and the whole
   // frames of its sample waits (what is left of a frame is dropped at the
   // loop point and at the end).
-  unsigned long long frames(const Waits& w) const { return w.frameWaits + w.samples / frameSamples; }
+  unsigned long long frames(const Waits& w) const {
+    return w.frameWaits + w.samples / frameSamples;
+  }
   unsigned long long frames() const { return frames(beforeLoop) + frames(fromLoop); }
 };
 

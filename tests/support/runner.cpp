@@ -130,8 +130,9 @@ Unprivileged::Unprivileged(const std::string& program) : program_(program) {
   std::string setpriv = firstExisting({"/usr/bin/setpriv", "/bin/setpriv"});
   std::string test = firstExisting({"/usr/bin/test", "/bin/test"});
   if (setpriv.empty() || test.empty()) {
-    unavailable_ = "running as root, and setpriv is needed to run as another user "
-                   "(Debian: apt-get install util-linux)";
+    unavailable_ =
+        "running as root, and setpriv is needed to run as another user "
+        "(Debian: apt-get install util-linux)";
     return;
   }
   const std::string id = std::to_string(kNobody);
@@ -153,7 +154,8 @@ Result Unprivileged::run(const std::vector<std::string>& args, const std::string
 
 void Unprivileged::own(const std::string& path) const {
   if (prefix_.empty()) return;
-  if (chown(path.c_str(), kNobody, kNobody) != 0) throw std::runtime_error("cannot hand over " + path);
+  if (chown(path.c_str(), kNobody, kNobody) != 0)
+    throw std::runtime_error("cannot hand over " + path);
 }
 
 std::string readFile(const std::string& path) {
