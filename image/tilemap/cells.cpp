@@ -1,0 +1,126 @@
+// Cells in reading order: each 8 x 8 cell's palette half is checked, its
+// pattern made from the low 4 bits, and the pattern looked up as drawn,
+// then flipped left to right, upside down and both; a pattern found in
+// none of these ways becomes a new tile.
+#include <string>
+
+#include "pattern.hpp"
+#include "tile_table.hpp"
+#include "tilemap.hpp"
+
+namespace {
+
+using smsimage::Image;
+
+constexpr uint64_t above31 = 0xE0E0E0E0E0E0E0E0ULL;  // any index over 31
+constexpr uint64_t upperHalf = 0x1010101010101010ULL;  // indices 16 to 31
+
+constexpr uint16_t acrossBit = 1u << 9;
+constexpr uint16_t upsideDownBit = 1u << 10;
+constexpr uint16_t spriteBit = 1u << 11;
+constexpr uint16_t priorityBit = 1u << 12;
+
+enum class Half { background, sprite, mixed, above31 };
+
+std::string cellAt(int32_t x, int32_t y) {
+  return "the cell at x " + std::to_string(x) + ", y " + std::to_string(y);
+}
+
+// The palette half of the cell whose top-left pixel is at x, y.
+Half halfOf(const Image& image, int32_t x, int32_t y) {
+  uint64_t all = upperHalf, any = 0;
+  for (int32_t row = 0; row < 8; ++row) {
+    const uint64_t v = smsimage::loadEightPixels(smsimage::rowFromTop(image, y + row) + x);
+    if ((v & above31) != 0) return Half::above31;
+    all &= v;
+    any |= v;
+  }
+  if ((any & upperHalf) == 0) return Half::background;
+  return (all & upperHalf) == upperHalf ? Half::sprite : Half::mixed;
+}
+
+int refuseCell(const Image& image, const std::string& path, int32_t x, int32_t y,
+               Half half) {
+  if (half == Half::mixed) {
+    return fail(path, cellAt(x, y) + " mixes indices 0-15 and 16-31 "
+                                     "(background and sprite palettes)");
+  }
+  for (int32_t row = 0; row < 8; ++row) {
+    const uint8_t* pixels = smsimage::rowFromTop(image, y + row) + x;
+    for (int32_t k = 0; k < 8; ++k) {
+      if (pixels[k] > 31) {
+        return fail(path, cellAt(x, y) + " holds index " + std::to_string(pixels[k]) +
+                              ", over 31");
+      }
+    }
+  }
+  return 1;
+}
+
+struct Match {
+  uint32_t number;  // counted from the first known tile
+  uint16_t flips;
+};
+
+// The lowest-numbered known tile equal to the pattern as drawn, else
+// flipped; a new tile when there is none.
+Match match(const Pattern& tile, bool flip, TileTable& table, std::vector<uint8_t>& made) {
+  int64_t found = table.find(tile);
+  if (found >= 0) return {uint32_t(found), 0};
+  if (flip) {
+    const Pattern across = flippedAcross(tile);
+    if ((found = table.find(across)) >= 0) return {uint32_t(found), acrossBit};
+    const Pattern upsideDown = flippedUpsideDown(tile);
+    if ((found = table.find(upsideDown)) >= 0) return {uint32_t(found), upsideDownBit};
+    if ((found = table.find(flippedUpsideDown(across))) >= 0) {
+      return {uint32_t(found), acrossBit | upsideDownBit};
+    }
+  }
+  made.insert(made.end(), tile.begin(), tile.end());
+  return {table.add(tile), 0};
+}
+
+int refuseTooMany(const std::string& path, const Options& o, size_t tileset,
+                  size_t made) {
+  const size_t needed = size_t(o.base) + tileset + made;
+  return fail(path, "too many tiles: " + std::to_string(needed) + " needed (base " +
+                        std::to_string(o.base) + " + " + std::to_string(tileset) +
+                        " from the tileset + " + std::to_string(made) +
+                        " new), at most " + std::to_string(o.maxTiles));
+}
+
+}  // namespace
+
+int tileCells(const Image& image, const std::string& imagePath, const Options& options,
+              const std::vector<uint8_t>& tileset, const std::vector<uint8_t>& priorityCells,
+              Tiling& tiling) {
+  TileTable table;
+  for (size_t at = 0; at < tileset.size(); at += 32) {
+    Pattern tile;
+    std::copy(tileset.begin() + long(at), tileset.begin() + long(at + 32), tile.begin());
+    table.add(tile);
+  }
+  const int32_t columns = image.width / 8;
+  tiling.entries.reserve(size_t(columns) * size_t(image.height / 8));
+  for (int32_t y = 0; y < image.height; y += 8) {
+    for (int32_t x = 0; x < image.width; x += 8) {
+      const Half half = halfOf(image, x, y);
+      if (half == Half::mixed || half == Half::above31) {
+        return refuseCell(image, imagePath, x, y, half);
+      }
+      const Match m = match(smsimage::encodeTile(image, x, y), options.flip, table,
+                            tiling.newTiles);
+      const size_t cell = tiling.entries.size();
+      const bool priority = options.priority || (!priorityCells.empty() && priorityCells[cell]);
+      tiling.spritePalette = tiling.spritePalette || half == Half::sprite;
+      tiling.entries.push_back(uint16_t(((uint32_t(options.base) + m.number) & 0x1FF) |
+                                        m.flips | (half == Half::sprite ? spriteBit : 0) |
+                                        (priority ? priorityBit : 0)));
+    }
+  }
+  tiling.knownTiles = table.size();
+  if (table.size() > 0 && int64_t(options.base) + table.size() > options.maxTiles) {
+    return refuseTooMany(imagePath, options, tileset.size() / 32, tiling.newTiles.size() / 32);
+  }
+  return 0;
+}

@@ -1,0 +1,14 @@
+// tilemap's one message style: "tilemap: PATH: reason".
+#include <cstdio>
+#include <cstring>
+
+#include "tilemap.hpp"
+
+int fail(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "tilemap: %s: %s\n", path.c_str(), reason.c_str());
+  return 1;
+}
+
+int failWithErrno(const std::string& path, int error) {
+  return fail(path, std::strerror(error));
+}
