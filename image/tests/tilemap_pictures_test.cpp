@@ -1,0 +1,408 @@
+// Pictures saved by image tools and taken from game projects, and larger
+// pictures made here: each rebuilt from TILES, MAP and the palette pixel
+// for pixel, with as many tiles as a cell-by-cell count finds.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "png_expect.hpp"
+#include "png_writer.hpp"
+#include "tilemap_support.hpp"
+
+namespace tilemaptest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a picture file shows: its indices and, per pixel, its colour.
+struct Truth {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> indices;     // top row first
+  std::vector<uint8_t> pixelsRgb;   // red, green, blue per pixel
+};
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+// From the NAME.indices and NAME.rgb files beside an interop picture.
+Truth listedTruth(const std::string& path, uint32_t width, uint32_t height) {
+  Truth t{width, height, bytesOf(runner::readFile(path + ".indices")), {}};
+  const std::vector<uint8_t> rgb = bytesOf(runner::readFile(path + ".rgb"));
+  for (uint8_t index : t.indices) {
+    t.pixelsRgb.insert(t.pixelsRgb.end(), rgb.begin() + 3 * index, rgb.begin() + 3 * index + 3);
+  }
+  return t;
+}
+
+struct MemoryReader {
+  const std::string* file;
+  size_t at;
+};
+
+void readFromMemory(png_structp png, png_bytep data, size_t length) {
+  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  if (reader->file->size() - reader->at < length) png_error(png, "cut short");
+  std::memcpy(data, reader->file->data() + reader->at, length);
+  reader->at += length;
+}
+
+// libpng jumps back here on a fault; nothing in this frame needs destroying.
+bool unpackIndices(png_structp png, png_infop info, MemoryReader* reader, Truth* t,
+                   std::vector<png_bytep>* rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, reader, readFromMemory);
+  png_read_info(png, info);
+  png_set_packing(png);
+  png_read_update_info(png, info);
+  t->width = png_get_image_width(png, info);
+  t->height = png_get_image_height(png, info);
+  t->indices.assign(size_t(t->width) * t->height, 0);
+  rows->resize(t->height);
+  for (size_t y = 0; y < t->height; ++y) (*rows)[y] = t->indices.data() + y * t->width;
+  png_read_image(png, rows->data());
+  return true;
+}
+
+// An indexed PNG decoded here with libpng: indices one per byte, and the
+// colours libpng shows when it expands the palette.
+Truth pngTruth(const std::string& path) {
+  const std::string file = runner::readFile(path);
+  MemoryReader reader{&file, 0};
+  Truth t;
+  std::vector<png_bytep> rows;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  const bool read = unpackIndices(png, info, &reader, &t, &rows);
+  png_destroy_read_struct(&png, &info, nullptr);
+  EXPECT_TRUE(read) << path;
+  t.pixelsRgb = pngtest::expandedColoursOf(file);
+  return t;
+}
+
+// An 8-bit bitmap of the kind read: pixel rows bottom first from its own
+// pixel data offset, colours blue, green, red at 54.
+Truth bitmapTruth(const std::string& path) {
+  const std::string file = runner::readFile(path);
+  Truth t;
+  const auto le32 = [&](size_t at) {
+    return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
+           uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
+  };
+  t.width = le32(18);
+  t.height = le32(22);
+  const size_t offset = le32(10);
+  for (uint32_t y = 0; y < t.height; ++y) {
+    const size_t row = offset + size_t(t.height - 1 - y) * t.width;
+    for (uint32_t x = 0; x < t.width; ++x) {
+      const uint8_t index = uint8_t(file[row + x]);
+      t.indices.push_back(index);
+      for (size_t channel : {2, 1, 0}) t.pixelsRgb.push_back(uint8_t(file[54 + 4 * index + channel]));
+    }
+  }
+  return t;
+}
+
+uint8_t colourByte(const uint8_t* rgb) {
+  return uint8_t((rgb[2] / 64) << 4 | (rgb[1] / 64) << 2 | rgb[0] / 64);
+}
+
+// The first cell in reading order that tilemap must refuse, as its message
+// words it, or "" when there is none.
+std::string firstBadCell(const Truth& t) {
+  for (uint32_t y = 0; y < t.height; y += 8) {
+    for (uint32_t x = 0; x < t.width; x += 8) {
+      int halves = 0;
+      for (uint32_t row = 0; row < 8; ++row) {
+        for (uint32_t k = 0; k < 8; ++k) {
+          const uint8_t index = t.indices[(y + row) * t.width + x + k];
+          if (index > 31) {
+            return "the cell at x " + std::to_string(x) + ", y " + std::to_string(y) +
+                   " holds index " + std::to_string(index) + ", over 31";
+          }
+          halves |= index < 16 ? 1 : 2;
+        }
+      }
+      if (halves == 3) {
+        return "the cell at x " + std::to_string(x) + ", y " + std::to_string(y) +
+               " mixes indices 0-15 and 16-31 (background and sprite palettes)";
+      }
+    }
+  }
+  return "";
+}
+
+// Runs tilemap with a palette on the picture file and checks every pixel
+// rebuilt from what it wrote, or the refusal of its first bad cell.
+void checkRebuilt(const std::string& path, const Truth& t) {
+  runner::TempDir dir;
+  const Outputs o = runOn(dir, runner::readFile(path), {}, true);
+  const std::string bad = firstBadCell(t);
+  if (!bad.empty()) {
+    expectRefusal(o.result, "tilemap: " + dir.file("image") + ": " + bad);
+    return;
+  }
+  expectSuccess(o.result);
+  const std::vector<uint8_t> rebuilt = rebuild(o.tiles, o.map, t.width, t.height);
+  ASSERT_EQ(rebuilt.size(), t.indices.size());
+  EXPECT_TRUE(rebuilt == t.indices) << "indices differ";
+  ASSERT_EQ(t.pixelsRgb.size(), 3 * t.indices.size());
+  size_t wrongColours = 0;
+  for (size_t n = 0; n < rebuilt.size(); ++n) {
+    const uint8_t shown = rebuilt[n] < o.palette.size() ? uint8_t(o.palette[rebuilt[n]]) : 0xFF;
+    wrongColours += shown != colourByte(&t.pixelsRgb[3 * n]);
+  }
+  EXPECT_EQ(wrongColours, 0u);
+  EXPECT_EQ(o.tiles.size() / 32, countTiles(t.indices, t.width, t.height, true));
+}
+
+// --- pictures written by image tools, with their listed truth -------------
+
+struct Listed {
+  std::string path;  // under fixtures/interop
+  uint32_t width, height;
+};
+
+void PrintTo(const Listed& l, std::ostream* out) { *out << l.path; }
+
+std::vector<Listed> toolPictures() {
+  const std::vector<std::pair<std::string, std::pair<uint32_t, uint32_t>>> sizes = {
+      {"p16x24", {16, 24}}, {"p64x48", {64, 48}}, {"p256x192", {256, 192}},
+      {"p32x16pal4", {32, 16}}, {"p32x32all256", {32, 32}}};
+  std::vector<Listed> found;
+  for (const auto& entry : fs::directory_iterator(runner::fixture("interop"))) {
+    const std::string name = entry.path().filename().string();
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".png" && ext != ".bmp") continue;
+    for (const auto& [stem, size] : sizes) {
+      if (name.rfind(stem + "__", 0) == 0) found.push_back({name, size.first, size.second});
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Listed& a, const Listed& b) { return a.path < b.path; });
+  return found;
+}
+
+uint32_t le(const std::string& file, size_t at, size_t bytes) {
+  uint32_t v = 0;
+  for (size_t n = bytes; n-- > 0;) v = v << 8 | uint8_t(file.at(at + n));
+  return v;
+}
+
+// Why tilemap must refuse the file, from its own header, or "" when it
+// takes it: indexed PNGs, and bitmaps with a 40-byte header, 8 bits per
+// pixel, no compression and 256 colours used.
+std::string refusalOf(const std::string& path) {
+  const std::string file = runner::readFile(path);
+  if (file.compare(1, 3, "PNG") == 0) {
+    return uint8_t(file.at(25)) == 3 ? "" : "not an indexed (palette) PNG";
+  }
+  const bool kind = le(file, 14, 4) == 40 && le(file, 28, 2) == 8 && le(file, 30, 4) == 0 &&
+                    le(file, 46, 4) == 256;
+  return kind ? ""
+              : "not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte "
+                "header, nor a PNG";
+}
+
+class ToolPicture : public testing::TestWithParam<Listed> {};
+
+TEST_P(ToolPicture, RebuiltPixelForPixelOrRefused) {
+  const std::string path = runner::fixture("interop/" + GetParam().path);
+  const std::string refusal = refusalOf(path);
+  if (refusal.empty()) {
+    checkRebuilt(path, listedTruth(path, GetParam().width, GetParam().height));
+    return;
+  }
+  runner::TempDir dir;
+  const runner::Result r = runner::run(tilemap, {path, dir.file("t.bin"), dir.file("m.bin")});
+  expectRefusal(r, "tilemap: " + path + ": " + refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interop, ToolPicture, testing::ValuesIn(toolPictures()),
+                         [](const testing::TestParamInfo<Listed>& info) {
+                           std::string name = info.param.path;
+                           for (char& c : name) {
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+// Enough of each kind, so that a folder read wrong cannot pass.
+TEST(ToolPictures, RebuiltAndRefusedOnesFound) {
+  size_t taken = 0, refused = 0;
+  for (const Listed& l : toolPictures()) {
+    (refusalOf(runner::fixture("interop/" + l.path)).empty() ? taken : refused) += 1;
+  }
+  EXPECT_GE(taken, 40u);
+  EXPECT_GE(refused, 30u);
+}
+
+// The same picture saved as PNG and as bitmap gives the same bytes.
+TEST(ToolPictures, PngAndBitmapOfOnePictureGiveTheSameFiles) {
+  for (const std::string stem : {"p16x24", "p64x48", "p256x192"}) {
+    runner::TempDir dir;
+    const std::string png = runner::fixture("interop/" + stem + "__pil_png.png");
+    const std::string bmp = runner::fixture("interop/" + stem + "__pil_bmp.bmp");
+    const Outputs fromPng = runOn(dir, runner::readFile(png), {}, true);
+    const Outputs fromBmp = runOn(dir, runner::readFile(bmp), {}, true);
+    expectSuccess(fromPng.result);
+    expectSuccess(fromBmp.result);
+    EXPECT_EQ(fromPng.tiles, fromBmp.tiles) << stem;
+    EXPECT_EQ(fromPng.map, fromBmp.map) << stem;
+    EXPECT_EQ(fromPng.palette, fromBmp.palette) << stem;
+    EXPECT_FALSE(fromPng.map.empty());
+  }
+}
+
+// --- pictures from game projects ----------------------------------------
+
+class ProjectPng : public testing::TestWithParam<std::string> {};
+
+TEST_P(ProjectPng, RebuiltPixelForPixel) {
+  const std::string path = runner::fixture("real/image/" + GetParam());
+  checkRebuilt(path, pngTruth(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, ProjectPng,
+                         testing::Values("candykid_game_tiles.png", "candykid_sprites.png",
+                                         "platformexplorer_run_rght_04.png",
+                                         "sgdk_linescroll_bg.png", "sgdk_platformer_player.png",
+                                         "miniplanets_planets.png", "dragon_error_font.png"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(0, info.param.find('.'));
+                         });
+
+TEST(ProjectBitmap, RebuiltPixelForPixel) {
+  const std::string path = runner::fixture("real/image/smslinux_sprites_8bpp.bmp");
+  checkRebuilt(path, bitmapTruth(path));
+}
+
+struct RefusedFile {
+  std::string path;  // under fixtures/real/image
+  std::string reason;
+};
+
+void PrintTo(const RefusedFile& c, std::ostream* out) { *out << c.path; }
+
+class ProjectRefused : public testing::TestWithParam<RefusedFile> {};
+
+TEST_P(ProjectRefused, NotOfTheKindRead) {
+  runner::TempDir dir;
+  const std::string path = runner::fixture("real/image/" + GetParam().path);
+  const runner::Result r =
+      runner::run(tilemap, {path, dir.file("tiles.bin"), dir.file("map.bin")});
+  expectRefusal(r, "tilemap: " + path + ": " + GetParam().reason);
+  EXPECT_TRUE(filesIn(dir).empty());
+}
+
+const std::string notBitmap =
+    "not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte header, "
+    "nor a PNG";
+
+INSTANTIATE_TEST_SUITE_P(
+    Real, ProjectRefused,
+    testing::Values(RefusedFile{"sgdk_badapple_T0000_gray.png", "not an indexed (palette) PNG"},
+                    RefusedFile{"smslinux_moon_4bpp.bmp", notBitmap},
+                    RefusedFile{"smslinux_idle_4bpp_v4.bmp", notBitmap},
+                    RefusedFile{"smslinux_font_tiles_1bpp.bmp", notBitmap},
+                    RefusedFile{"smslinux_gotris_small_24bpp.bmp", notBitmap},
+                    RefusedFile{"smslinux_idle_org_8bpp_clrused0.bmp", notBitmap},
+                    RefusedFile{"candykid_splash.bmp", notBitmap}),
+    [](const testing::TestParamInfo<RefusedFile>& info) {
+      return info.param.path.substr(0, info.param.path.find('.'));
+    });
+
+// --- larger pictures made here -----------------------------------------
+
+Cell randomCell(std::mt19937& random) {
+  Cell cell(64);
+  for (uint8_t& index : cell) index = uint8_t(random() % 16);
+  return cell;
+}
+
+// A screen of `kinds` cells placed at random, each flipped at random, some
+// in the sprite palette.
+Indexed flippedScreen(unsigned seed, size_t kinds, uint32_t across, uint32_t down) {
+  std::mt19937 random(seed);
+  std::vector<Cell> kindsOf;
+  for (size_t n = 0; n < kinds; ++n) kindsOf.push_back(randomCell(random));
+  std::vector<Cell> cells;
+  for (uint32_t n = 0; n < across * down; ++n) {
+    Cell cell = kindsOf[random() % kinds];
+    if (random() % 2) cell = tilemaptest::across(cell);
+    if (random() % 2) cell = upsideDown(cell);
+    if (random() % 5 == 0) cell = sprite(cell);
+    cells.push_back(cell);
+  }
+  return pictureOf(cells, across);
+}
+
+Truth truthOf(const Indexed& p) {
+  Truth t{p.width, p.height, p.indices, {}};
+  for (uint8_t index : p.indices) {
+    t.pixelsRgb.insert(t.pixelsRgb.end(), p.rgb.begin() + 3 * index, p.rgb.begin() + 3 * index + 3);
+  }
+  return t;
+}
+
+TEST(MadePictures, FlippedScreenRebuiltAsBitmapAndAsPng) {
+  const Indexed screen = flippedScreen(11, 40, 32, 24);
+  runner::TempDir dir;
+  runner::writeFile(dir.file("screen.bmp"), bitmapFile(screen));
+  checkRebuilt(dir.file("screen.bmp"), truthOf(screen));
+  pngtest::Picture png;
+  png.width = screen.width;
+  png.height = screen.height;
+  png.samples = screen.indices;
+  png.plte.assign(screen.rgb.begin(), screen.rgb.begin() + 3 * 32);
+  png.interlaced = true;
+  runner::writeFile(dir.file("screen.png"), pngtest::encode(png));
+  checkRebuilt(dir.file("screen.png"), truthOf(screen));
+  const Outputs fromBmp = runOn(dir, bitmapFile(screen), {}, true);
+  const Outputs fromPng = runOn(dir, pngtest::encode(png), {}, true);
+  EXPECT_EQ(fromBmp.tiles, fromPng.tiles);
+  EXPECT_EQ(fromBmp.map, fromPng.map);
+  EXPECT_EQ(fromBmp.palette, fromPng.palette);
+}
+
+TEST(MadePictures, NoFlipCountsEveryOrientation) {
+  const Indexed screen = flippedScreen(12, 30, 32, 24);
+  runner::TempDir dir;
+  const Outputs o = runOn(dir, bitmapFile(screen), {"--no-flip"});
+  expectSuccess(o.result);
+  EXPECT_EQ(rebuild(o.tiles, o.map, screen.width, screen.height), screen.indices);
+  EXPECT_EQ(o.tiles.size() / 32, countTiles(screen.indices, screen.width, screen.height, false));
+  for (uint16_t entry : entriesOf(o.map)) EXPECT_EQ(entry & 0x600, 0);
+}
+
+// A second screen loaded after the first: its tileset is the first one's
+// tiles, numbered from the first one's base.
+TEST(MadePictures, SecondScreenOverTheFirstOnesTiles) {
+  const Indexed first = flippedScreen(13, 25, 32, 24);
+  const Indexed second = flippedScreen(13, 35, 32, 24);  // the same 25 kinds and 10 more
+  runner::TempDir dir;
+  const Outputs one = runOn(dir, bitmapFile(first), {"-b", "16"});
+  expectSuccess(one.result);
+  runner::writeFile(dir.file("first.bin"), one.tiles);
+  const Outputs two = runOn(dir, bitmapFile(second), {"-b", "16", "-s", dir.file("first.bin")});
+  expectSuccess(two.result);
+  EXPECT_EQ(rebuild(two.tiles, two.map, second.width, second.height, one.tiles, 16),
+            second.indices);
+  EXPECT_EQ(two.tiles.size() / 32,
+            countTiles(second.indices, second.width, second.height, true, one.tiles));
+}
+
+// A scrolling level: far wider than a screen.
+TEST(MadePictures, WideLevel) {
+  const Indexed level = flippedScreen(14, 120, 512, 4);
+  runner::TempDir dir;
+  const Outputs o = runOn(dir, bitmapFile(level));
+  expectSuccess(o.result);
+  EXPECT_EQ(rebuild(o.tiles, o.map, level.width, level.height), level.indices);
+  EXPECT_EQ(o.tiles.size() / 32, countTiles(level.indices, level.width, level.height, true));
+}
+
+}  // namespace
+}  // namespace tilemaptest

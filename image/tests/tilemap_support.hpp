@@ -1,0 +1,92 @@
+// Running the built tilemap, and what its outputs should hold worked out
+// the plain way: cells decoded pixel by pixel, flips done on pixels, tiles
+// counted by comparing each cell with every tile kept so far.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runner.hpp"
+
+namespace tilemaptest {
+
+inline const std::string tilemap = TILEMAP_BIN;
+
+// What an earlier run left at an output path; a failed run must keep it.
+inline const std::string earlier = "left from an earlier run";
+
+// A picture as a painter sees it: indices top row first.
+struct Indexed {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> indices;
+  std::vector<uint8_t> rgb;  // red, green, blue per colour-table entry
+};
+
+// An 8 x 8 block of indices, top row first.
+using Cell = std::vector<uint8_t>;
+
+// A picture `across` cells wide made of `cells` in reading order.
+Indexed pictureOf(const std::vector<Cell>& cells, uint32_t across,
+                  std::vector<uint8_t> rgb = {});
+
+// The cell flipped left to right, upside down, or with 16 added to every
+// index (the same pattern in the sprite palette).
+Cell across(const Cell& cell);
+Cell upsideDown(const Cell& cell);
+Cell sprite(const Cell& cell);
+
+// Sixteen different cells (seeds 0 to 15), indices 0 to 15; no flip maps
+// one onto itself or onto another.
+Cell lopsided(unsigned seed);
+// A cell of one index.
+Cell solid(unsigned index);
+
+// The bitmap file tilemap reads (uncompressed, 8-bit, 256 colours).
+std::string bitmapFile(const Indexed& picture);
+
+// The 32-byte pattern of the cell, bit by bit from the low 4 bits.
+std::string patternOf(const Cell& cell);
+
+// The little-endian map file of these entries.
+std::string mapFile(const std::vector<uint16_t>& entries);
+std::vector<uint16_t> entriesOf(const std::string& map);
+
+struct Outputs {
+  runner::Result result;
+  std::string tiles, map, palette;  // "" when not there
+};
+
+// Runs tilemap [OPTIONS] IMAGE TILES MAP in `dir`, IMAGE (dir/image)
+// holding `image`, TILES and MAP dir/tiles.bin and dir/map.bin; with
+// `palette`, also --palette=dir/palette.bin.
+Outputs runOn(const runner::TempDir& dir, const std::string& image,
+              const std::vector<std::string>& options = {}, bool palette = false);
+
+void expectSuccess(const runner::Result& r);
+
+// Exit status 1, exactly `message` and a line end on standard error,
+// nothing on standard output.
+void expectRefusal(const runner::Result& r, const std::string& message);
+
+// The picture back from TILES and MAP: each cell's tile (the tileset's
+// tile j as number base + j, then TILES' tiles), flipped as its entry
+// says, 16 added in the sprite palette. Fails the test on an entry that
+// names no tile or sets bits 13-15.
+std::vector<uint8_t> rebuild(const std::string& tiles, const std::string& map,
+                             uint32_t width, uint32_t height,
+                             const std::string& tileset = "", unsigned base = 0);
+
+// How many new tiles the cells need: a cell adds one when no tile kept so
+// far (the tileset's, then the new ones) equals it as drawn or, with flips,
+// flipped any way. Compares with every kept tile.
+size_t countTiles(const std::vector<uint8_t>& indices, uint32_t width,
+                  uint32_t height, bool flips, const std::string& tileset = "");
+
+// The files in `dir`, sorted: a failed run must leave no temporary file.
+std::vector<std::string> filesIn(const runner::TempDir& dir);
+
+}  // namespace tilemaptest
