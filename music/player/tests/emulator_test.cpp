@@ -119,6 +119,28 @@ std::vector<TuneCase> damageCases() {
 
 INSTANTIATE_TEST_SUITE_P(ShortWait, DamagedPlayer, testing::ValuesIn(damageCases()), caseName);
 
+// sn7_playing, sn7_stop and playing again (tests/api_main.c): the tune is
+// started again the frame after each end, until sn7_stop in frame 299.
+TEST(PlayerCalls, PlayingStopAndPlayAgain) {
+  std::string missing = consoleMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  std::string tune = runner::bytes({0x00, 0x00, 0x9F, 0x41, 0x8A, 0x05, 0x42, 0xBF, 0x43});
+  tune += '\x60';
+  Timeline t = sn7Timeline(tune);
+  ASSERT_EQ(t.endFrame, 9u);
+  const uint64_t stopFrame = 299, horizon = 320;
+  std::vector<PsgWrite> expected;
+  for (uint64_t start = 0; start <= stopFrame; start += t.endFrame + 1)
+    for (const PsgWrite& w : writesBefore(t, t.endFrame + 1))
+      if (start + w.frame <= stopFrame) expected.push_back({start + w.frame, w.port, w.value});
+  for (unsigned v : {0x9Fu, 0xBFu, 0xDFu, 0xFFu}) expected.push_back({stopFrame, 0x7F, v});
+  runner::TempDir dir;
+  runner::writeFile(dir.file("t.sn7"), tune);
+  ConsoleLog log = playOnConsole(dir.file("t.sn7"), horizon + 2, dir, SMSPLAY_CODE_API);
+  ASSERT_EQ(log.problem, "");
+  EXPECT_EQ(firstDifference(expected, before(log.writes, horizon)), "");
+}
+
 // sn7_play_banked from anywhere in a bank: the image smsplay makes, with
 // the stream moved up within bank 2 and the place where the cartridge's
 // main program finds it (bank at 0x0010, address at 0x0011) changed to
