@@ -67,14 +67,20 @@ link_end follow_links(std::string path) {
   return end;
 }
 
-// Writes all the bytes of the pieces, in order; false on a short write or
-// an error.
-bool write_pieces(int file, const sn7_piece* pieces, std::size_t count) {
-  std::vector<iovec> left;
+// The pieces as the system's write vectors, made before any file is, so
+// that no allocation can fail while the new file is there.
+std::vector<iovec> vectors_of(const sn7_piece* pieces, std::size_t count) {
+  std::vector<iovec> vectors;
   for (std::size_t i = 0; i < count; ++i) {
     if (pieces[i].length != 0)
-      left.push_back({const_cast<unsigned char*>(pieces[i].data), pieces[i].length});
+      vectors.push_back({const_cast<unsigned char*>(pieces[i].data), pieces[i].length});
   }
+  return vectors;
+}
+
+// Writes all the bytes of the vectors, in order, using them up; false on a
+// short write or an error.
+bool write_pieces(int file, std::vector<iovec>& left) {
   std::size_t first = 0;
   while (first < left.size()) {
     int vectors = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
@@ -92,10 +98,10 @@ bool write_pieces(int file, const sn7_piece* pieces, std::size_t count) {
 }
 
 // A device or a pipe, written where it is.
-void write_in_place(const char* path, const sn7_piece* pieces, std::size_t count) {
+void write_in_place(const char* path, std::vector<iovec>& pieces) {
   int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file < 0) fail("Cannot open :%s\n", path);
-  bool written = write_pieces(file, pieces, count);
+  bool written = write_pieces(file, pieces);
   if (close(file) != 0) written = false;
   if (!written) fail("Cannot write :%s\n", path);
 }
@@ -124,7 +130,7 @@ struct signals_held {
 // Writes the new file beside target and renames it over target; false when
 // the new file cannot be made. existing: target's facts when it is there.
 bool replace(const std::string& target, const struct stat* existing, const char* path,
-             const sn7_piece* pieces, std::size_t count) {
+             std::vector<iovec>& pieces) {
   std::string name = folder_of(target) + "/.tunepress-XXXXXX";
   signals_held held;
   int file = mkostemp(name.data(), O_CLOEXEC);
@@ -138,7 +144,7 @@ bool replace(const std::string& target, const struct stat* existing, const char*
   // written all the same.
   int unchanged = fchmod(file, existing != nullptr ? existing->st_mode & 07777 : new_file_mode());
   (void)unchanged;
-  bool written = write_pieces(file, pieces, count);
+  bool written = write_pieces(file, pieces);
   if (close(file) != 0) written = false;
   if (written && rename(name.c_str(), target.c_str()) == 0) return true;
   unlink(name.c_str());
@@ -148,20 +154,21 @@ bool replace(const std::string& target, const struct stat* existing, const char*
 }  // namespace
 
 void write_sn7(const char* path, const sn7_piece* pieces, std::size_t count) {
+  std::vector<iovec> vectors = vectors_of(pieces, count);
   link_end end = follow_links(path);
   struct stat facts;
   if (stat(path, &facts) != 0) {
-    if (errno != ENOENT || !replace(end.path, nullptr, path, pieces, count)) {
+    if (errno != ENOENT || !replace(end.path, nullptr, path, vectors)) {
       fail("Cannot open :%s\n", path);
     }
     return;
   }
   if (!S_ISREG(facts.st_mode) || end.open_file) {
-    write_in_place(path, pieces, count);
+    write_in_place(path, vectors);
     return;
   }
   int writable = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (writable < 0) fail("Cannot open :%s\n", path);
   close(writable);
-  if (!replace(end.path, &facts, path, pieces, count)) fail("Cannot open :%s\n", path);
+  if (!replace(end.path, &facts, path, vectors)) fail("Cannot open :%s\n", path);
 }
