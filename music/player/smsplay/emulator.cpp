@@ -95,10 +95,12 @@ void recordWav(const std::string& romPath, double seconds, const std::string& wa
   TapLog log = readTapLog(work + "/tap.log");
   if (!log.error.empty()) throw Failure("the MAME plugin failed: " + log.error);
   if (!log.started || !log.ended) throw Failure("MAME stopped before the tune was recorded");
-  Wav wav = parseWav(readBytes(work + "/sound.wav", "MAME's recording"), work + "/sound.wav");
+  std::string recording = work + "/sound.wav";
+  std::vector<uint8_t> bytes = readBytes(recording, "MAME's recording");
+  WavLayout wav = parseWav(bytes, recording);
   size_t first = static_cast<size_t>(std::llround(log.startSeconds * wav.rate));
   size_t count = static_cast<size_t>(std::llround(seconds * wav.rate));
-  writeOutput(wavPath, wavBytes(cutWav(wav, first, count)));
+  writeOutput(wavPath, cutWav(bytes, wav, first, count));
 }
 
 void openWindow(const std::string& romPath, const std::string& work) {

@@ -94,6 +94,12 @@ std::vector<uint8_t> readBytes(const std::string& path, const std::string& what)
   return bytes;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 void writeOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
   struct stat st;
   bool exists = stat(path.c_str(), &st) == 0;

@@ -21,6 +21,9 @@ std::vector<uint8_t> readPlayerCode(std::string& path);
 void writeOutput(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // The whole file; throws Failure "cannot read WHAT (reason): PATH".
+// True when both paths name one existing file (any spelling or link).
+bool sameFile(const std::string& a, const std::string& b);
+
 std::vector<uint8_t> readBytes(const std::string& path, const std::string& what);
 
 // A fresh folder under $TMPDIR (or /tmp), removed with what it holds.

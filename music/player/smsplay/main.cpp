@@ -103,6 +103,8 @@ double tuneSeconds(const Sn7Stream& stream) {
 
 void play(const Options& o) {
   Sn7Stream stream = readSn7(o.tune);
+  for (const std::string& out : {o.rom, o.wav})
+    if (!out.empty() && sameFile(out, o.tune)) throw Failure("the output is the tune file itself: " + out);
   std::string codePath;
   std::vector<uint8_t> code = readPlayerCode(codePath);
   std::vector<uint8_t> image = buildCartridge(code, stream.bytes, codePath, o.tune);

@@ -25,7 +25,7 @@ bool tagAt(const std::vector<uint8_t>& b, size_t at, const char* tag) {
   return at + 4 <= b.size() && std::memcmp(&b[at], tag, 4) == 0;
 }
 
-void readFormat(const std::vector<uint8_t>& b, size_t at, size_t size, Wav& wav, const std::string& path) {
+void readFormat(const std::vector<uint8_t>& b, size_t at, size_t size, WavLayout& wav, const std::string& path) {
   if (size < 16 || le16(b, at) != 1 || le16(b, at + 14) != 16)
     throw Failure("the recording is not 16-bit PCM: " + path);
   wav.channels = le16(b, at + 2);
@@ -34,37 +34,34 @@ void readFormat(const std::vector<uint8_t>& b, size_t at, size_t size, Wav& wav,
 
 }  // namespace
 
-Wav parseWav(const std::vector<uint8_t>& b, const std::string& path) {
+WavLayout parseWav(const std::vector<uint8_t>& b, const std::string& path) {
   if (!tagAt(b, 0, "RIFF") || !tagAt(b, 8, "WAVE")) throw Failure("the recording is not a WAV file: " + path);
-  Wav wav;
+  WavLayout wav;
+  size_t dataBytes = 0;
   bool haveData = false;
   for (size_t at = 12; at + 8 <= b.size();) {
-    size_t size = le32(b, at + 4), body = at + 8;
-    size_t inFile = std::min(size, b.size() - body);
-    if (tagAt(b, at, "fmt ")) readFormat(b, body, inFile, wav, path);
+    size_t body = at + 8;
+    size_t size = std::min<size_t>(le32(b, at + 4), b.size() - body);
+    if (tagAt(b, at, "fmt ")) readFormat(b, body, size, wav, path);
     if (tagAt(b, at, "data")) {
-      wav.frames.assign(b.begin() + body, b.begin() + body + inFile);
+      wav.dataAt = body;
+      dataBytes = size;
       haveData = true;
     }
-    at = body + inFile + (inFile & 1);
+    at = body + size + (size & 1);
   }
   if (!haveData || wav.channels == 0 || wav.rate == 0) throw Failure("the recording is not a WAV file: " + path);
-  wav.frames.resize(wav.frameCount() * wav.frameBytes());
+  wav.frames = dataBytes / wav.frameBytes();
   return wav;
 }
 
-Wav cutWav(const Wav& wav, size_t first, size_t count) {
-  if (first + count > wav.frameCount()) throw Failure("the emulator recorded less sound than asked for");
-  Wav cut = wav;
-  auto from = wav.frames.begin() + first * wav.frameBytes();
-  cut.frames.assign(from, from + count * wav.frameBytes());
-  return cut;
-}
-
-std::vector<uint8_t> wavBytes(const Wav& wav) {
+std::vector<uint8_t> cutWav(const std::vector<uint8_t>& bytes, const WavLayout& wav, size_t first,
+                            size_t count) {
+  if (first + count > wav.frames) throw Failure("the emulator recorded less sound than asked for");
+  size_t size = count * wav.frameBytes();
   uint8_t h[44];
   std::memcpy(h, "RIFF\0\0\0\0WAVEfmt ", 16);
-  set32(h, 4, static_cast<uint32_t>(36 + wav.frames.size()));
+  set32(h, 4, static_cast<uint32_t>(36 + size));
   set32(h, 16, 16);
   set16(h, 20, 1);  // PCM
   set16(h, 22, wav.channels);
@@ -73,9 +70,10 @@ std::vector<uint8_t> wavBytes(const Wav& wav) {
   set16(h, 32, static_cast<unsigned>(wav.frameBytes()));
   set16(h, 34, 16);
   std::memcpy(h + 36, "data", 4);
-  set32(h, 40, static_cast<uint32_t>(wav.frames.size()));
-  std::vector<uint8_t> b(sizeof h + wav.frames.size());
-  std::memcpy(b.data(), h, sizeof h);
-  std::copy(wav.frames.begin(), wav.frames.end(), b.begin() + sizeof h);
-  return b;
+  set32(h, 40, static_cast<uint32_t>(size));
+  std::vector<uint8_t> out(sizeof h + size);
+  std::memcpy(out.data(), h, sizeof h);
+  auto from = bytes.begin() + static_cast<std::ptrdiff_t>(wav.dataAt + first * wav.frameBytes());
+  std::copy(from, from + static_cast<std::ptrdiff_t>(size), out.begin() + sizeof h);
+  return out;
 }

@@ -1,23 +1,24 @@
 // 16-bit PCM WAV files as MAME records them, and cutting a stretch out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct Wav {
+// Where the samples of a WAV file held in memory are.
+struct WavLayout {
   unsigned channels = 0;
-  unsigned rate = 0;            // samples a second
-  std::vector<uint8_t> frames;  // interleaved 16-bit little-endian samples
+  unsigned rate = 0;     // sample frames a second
+  size_t dataAt = 0;     // offset of the first sample
+  size_t frames = 0;     // sample frames in the file
   size_t frameBytes() const { return channels * 2; }
-  size_t frameCount() const { return frameBytes() ? frames.size() / frameBytes() : 0; }
 };
 
-// Throws Failure naming `path` when it is not such a file.
-Wav parseWav(const std::vector<uint8_t>& bytes, const std::string& path);
+// Throws Failure naming `path` when `bytes` is not such a file.
+WavLayout parseWav(const std::vector<uint8_t>& bytes, const std::string& path);
 
-// `count` sample frames from `first` on; throws Failure when the recording
-// is shorter.
-Wav cutWav(const Wav& wav, size_t first, size_t count);
-
-std::vector<uint8_t> wavBytes(const Wav& wav);
+// A WAV file of `count` sample frames from `first` on; throws Failure when
+// the recording is shorter.
+std::vector<uint8_t> cutWav(const std::vector<uint8_t>& bytes, const WavLayout& wav, size_t first,
+                            size_t count);

@@ -160,6 +160,19 @@ TEST(SmsplayRefuses, AFolderAsTune) {
   EXPECT_EQ(r.err, "smsplay: cannot read sn7 file (Is a directory): " + dir.path().string() + "\n");
 }
 
+TEST(SmsplayRefuses, TheTuneAsItsOwnOutput) {
+  runner::TempDir dir;
+  std::string sn7 = dir.file("t.sn7"), tune = runner::bytes({0x00, 0x00, 0x9F, 0x40, 0x60});
+  runner::writeFile(sn7, tune);
+  ASSERT_EQ(symlink(sn7.c_str(), dir.file("link.sms").c_str()), 0);
+  for (const std::string& out : {sn7, dir.path().string() + "/./t.sn7", dir.file("link.sms")}) {
+    runner::Result r = runner::run(SMSPLAY_BIN, {"--rom", out, sn7});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "smsplay: the output is the tune file itself: " + out + "\n");
+    EXPECT_EQ(runner::readFile(sn7), tune);
+  }
+}
+
 TEST(SmsplayRefuses, TooLongForACartridge) {
   if (!haveCode()) GTEST_SKIP() << needSdcc;
   runner::TempDir dir;
