@@ -24,6 +24,11 @@
 namespace stm {
 namespace {
 
+enum class Run : uint8_t { Copy, Successive, Literal };
+// How the high byte is in place for a run: already current, a permanent
+// setter (t = 0), or a setter for this run only (t = 1).
+enum class Setter : uint8_t { None, Permanent, OneRun };
+
 constexpr size_t kMaxRun = 65;      // copy and successive runs: 2 to 65
 constexpr size_t kMaxLiteral = 63;  // literal runs: 1 to 63
 constexpr unsigned kHighValues = 32;
@@ -42,24 +47,31 @@ size_t packedLength(uint16_t p) { return p >> 4; }
 
 unsigned lowestBit(uint32_t mask) { return static_cast<unsigned>(__builtin_ctz(mask)); }
 
+// The steps of all positions are kept in one list, position after position,
+// one for each cheapest HH in increasing order.
 struct Position {
   uint32_t best = 0;
   uint32_t cheapest = 0;  // bit h: HH = h reaches here at `best`
-  uint32_t steps = 0;     // index of this position's first packed step
 };
 
-// The candidates for one position, gathered before it is settled. Only the
-// HH values offered (`offered`) are looked at again.
+unsigned bitCount(uint32_t mask) {
+  unsigned n = 0;
+  for (; mask; mask &= mask - 1) ++n;
+  return n;
+}
+
+// The candidates for one position, gathered before it is settled, then
+// cleared for the next. Only the HH values offered (`offered_`) count; the
+// choices are made without branches, which random maps would mispredict.
 class Candidates {
  public:
   void offer(unsigned high, uint32_t cost, uint16_t step) {
     const uint32_t bit = 1u << high;
-    if (!(offered_ & bit) || cost < cost_[high]) {
-      offered_ |= bit;
-      cost_[high] = cost;
-      step_[high] = step;
-      bound_ = std::min(bound_, cost);
-    }
+    const bool take = !(offered_ & bit) || cost < cost_[high];
+    cost_[high] = take ? cost : cost_[high];
+    step_[high] = take ? step : step_[high];
+    offered_ |= bit;
+    bound_ = std::min(bound_, cost);
   }
 
   // The run of `length` entries from position `from`, of kind `run`, `bytes`
@@ -69,37 +81,34 @@ class Candidates {
   bool offerRun(const Position& from, unsigned start, unsigned last, size_t length, Run run,
                 uint32_t bytes) {
     if (from.best + bytes > bound_) return false;
-    if (from.cheapest >> start & 1)
-      offer(last, from.best + bytes, pack(run, Setter::None, length));
-    else
-      offer(last, from.best + 1 + bytes, pack(run, Setter::Permanent, length));
+    // No setter when the run's high byte is a cheapest one, else a permanent one.
+    const uint32_t setter = ~(from.cheapest >> start) & 1;
+    offer(last, from.best + bytes + setter, pack(run, static_cast<Setter>(setter), length));
     for (uint32_t rest = from.cheapest & ~(1u << start); rest; rest &= rest - 1)
       offer(lowestBit(rest), from.best + 1 + bytes, pack(run, Setter::OneRun, length));
     return true;
   }
 
-  // Settles the position: its best cost, cheapest HH values and their steps.
-  Position settle(std::vector<uint16_t>& steps) const {
+  // Settles the position: its best cost, cheapest HH values and their
+  // steps; then clears the candidates.
+  Position settle(std::vector<uint16_t>& steps) {
     Position p;
-    p.best = kUnreached;
-    for (uint32_t rest = offered_; rest; rest &= rest - 1)
-      p.best = std::min(p.best, cost_[lowestBit(rest)]);
-    p.steps = static_cast<uint32_t>(steps.size());
+    p.best = bound_;
     for (uint32_t rest = offered_; rest; rest &= rest - 1) {
       const unsigned h = lowestBit(rest);
-      if (cost_[h] == p.best) {
-        p.cheapest |= 1u << h;
-        steps.push_back(step_[h]);
-      }
+      p.cheapest |= static_cast<uint32_t>(cost_[h] == p.best) << h;
     }
+    for (uint32_t rest = p.cheapest; rest; rest &= rest - 1) steps.push_back(step_[lowestBit(rest)]);
+    offered_ = 0;
+    bound_ = kUnreached;
     return p;
   }
 
  private:
   uint32_t offered_ = 0;
   uint32_t bound_ = kUnreached;  // the cheapest cost offered so far
-  std::array<uint32_t, kHighValues> cost_;
-  std::array<uint16_t, kHighValues> step_;
+  std::array<uint32_t, kHighValues> cost_{};
+  std::array<uint16_t, kHighValues> step_{};
 };
 
 // Lengths of the runs of each kind that could end at the current position.
@@ -121,8 +130,7 @@ size_t atMost(size_t n, size_t limit) { return n < limit ? n : limit; }
 // (costs never fall along the entries), so the first one that cannot pay
 // ends its loop; literal runs save a byte per entry left out and are all tried.
 Position settleAt(const std::vector<Position>& at, const std::vector<uint16_t>& entries,
-                  size_t end, const Reach& reach, std::vector<uint16_t>& steps) {
-  Candidates c;
+                  size_t end, const Reach& reach, Candidates& c, std::vector<uint16_t>& steps) {
   const unsigned last = highOf(entries[end - 1]);
   for (size_t n = atMost(reach.equal, kMaxRun); n >= 2; --n)
     if (!c.offerRun(at[end - n], last, last, n, Run::Copy, 2)) break;
@@ -133,56 +141,86 @@ Position settleAt(const std::vector<Position>& at, const std::vector<uint16_t>& 
   return c.settle(steps);
 }
 
-uint16_t stepFor(const Position& p, const std::vector<uint16_t>& steps, unsigned high) {
-  uint32_t index = p.steps;
-  for (unsigned h = 0; h < high; ++h) index += p.cheapest >> h & 1;
-  return steps[index];
+// The step into (p, high), p's steps starting at `first` in the list.
+uint16_t stepFor(const Position& p, const uint16_t* first, unsigned high) {
+  return first[bitCount(p.cheapest & ((1u << high) - 1))];
 }
 
 // Where sizes tie at the end, a last run without a one-run setter: its
 // setter, if any, is then a plain permanent one.
-unsigned finalHigh(const Position& p, const std::vector<uint16_t>& steps) {
+unsigned finalHigh(const Position& p, const uint16_t* first) {
   for (uint32_t rest = p.cheapest; rest; rest &= rest - 1) {
     const unsigned h = lowestBit(rest);
-    if (packedSetter(stepFor(p, steps, h)) != Setter::OneRun) return h;
+    if (packedSetter(stepFor(p, first, h)) != Setter::OneRun) return h;
   }
   return lowestBit(p.cheapest);
 }
 
-std::vector<Step> walkBack(const std::vector<Position>& at, const std::vector<uint16_t>& steps,
-                           const std::vector<uint16_t>& entries) {
-  std::vector<Step> out;
+// One step's bytes, written to end at out[cursor]: the setter, if any, the
+// command byte, then the low byte (copy, successive) or bytes (literal).
+size_t writeStep(uint16_t step, unsigned high, size_t first, const std::vector<uint16_t>& entries,
+                 std::vector<uint8_t>& out, size_t cursor) {
+  const size_t length = packedLength(step);
+  const uint8_t low = static_cast<uint8_t>(entries[first] & 0xFF);
+  switch (packedRun(step)) {
+    case Run::Copy:
+      out[--cursor] = low;
+      out[--cursor] = static_cast<uint8_t>((length - 2) << 2 | 0x01);
+      break;
+    case Run::Successive:
+      out[--cursor] = low;
+      out[--cursor] = static_cast<uint8_t>((length - 2) << 2 | 0x03);
+      break;
+    case Run::Literal:
+      for (size_t k = length; k-- > 0;) out[--cursor] = static_cast<uint8_t>(entries[first + k] & 0xFF);
+      out[--cursor] = static_cast<uint8_t>(length << 2);
+      break;
+  }
+  if (packedSetter(step) == Setter::Permanent) out[--cursor] = static_cast<uint8_t>(high << 3 | 0x02);
+  if (packedSetter(step) == Setter::OneRun) out[--cursor] = static_cast<uint8_t>(high << 3 | 0x06);
+  return cursor;
+}
+
+// From the last entry back to the first, each step written in front of the
+// one after it; the buffer holds exactly the best cost's bytes.
+void walkBack(const std::vector<Position>& at, const std::vector<uint16_t>& steps,
+              const std::vector<uint16_t>& entries, std::vector<uint8_t>& out, size_t cursor) {
   size_t end = entries.size();
-  unsigned high = end ? finalHigh(at[end], steps) : 0;
+  const uint16_t* stepsAt = steps.data() + steps.size() - bitCount(at[end].cheapest);
+  unsigned high = end ? finalHigh(at[end], stepsAt) : 0;
   while (end > 0) {
-    const uint16_t s = stepFor(at[end], steps, high);
-    const size_t length = packedLength(s), first = end - length;
+    const uint16_t s = stepFor(at[end], stepsAt, high);
+    const size_t first = end - packedLength(s);
+    for (size_t p = end; p-- > first;) stepsAt -= bitCount(at[p].cheapest);
     const unsigned start = highOf(entries[first]);
-    out.push_back({packedRun(s), packedSetter(s), static_cast<uint8_t>(start),
-                   static_cast<uint8_t>(length), static_cast<uint32_t>(first)});
+    cursor = writeStep(s, start, first, entries, out, cursor);
     if (packedSetter(s) == Setter::None) high = start;
     if (packedSetter(s) == Setter::Permanent) high = lowestBit(at[first].cheapest);
     // A one-run setter leaves `high` as it was: the HH it came from.
     end = first;
   }
-  std::reverse(out.begin(), out.end());
-  return out;
 }
 
 }  // namespace
 
-std::vector<Step> shortestParse(const std::vector<uint16_t>& entries) {
+std::vector<uint8_t> shortestStream(const std::vector<uint16_t>& entries, uint8_t widthByte) {
   std::vector<Position> at(entries.size() + 1);
   at[0].cheapest = 1;  // HH starts at 0
   std::vector<uint16_t> steps;
-  steps.reserve(entries.size() + 1);  // usually one or two per position
+  // Usually one or two per position; pages reserved but not used cost nothing.
+  steps.reserve(2 * entries.size() + 1);
   steps.push_back(0);
   Reach reach;
+  Candidates candidates;
   for (size_t end = 1; end <= entries.size(); ++end) {
     reach.advance(entries, end - 1);
-    at[end] = settleAt(at, entries, end, reach, steps);
+    at[end] = settleAt(at, entries, end, reach, candidates, steps);
   }
-  return walkBack(at, steps, entries);
+  std::vector<uint8_t> out(1 + at.back().best + 1);
+  out.front() = widthByte;
+  out.back() = 0x00;  // end of the data
+  walkBack(at, steps, entries, out, out.size() - 1);
+  return out;
 }
 
 }  // namespace stm

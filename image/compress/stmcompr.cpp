@@ -1,4 +1,4 @@
-// Name tables to the STM format: the shortest parse, written out as commands.
+// Name tables to the STM format: the arguments checked, then the shortest stream.
 #include "stmcompr.hpp"
 
 #include <stdexcept>
@@ -16,41 +16,9 @@ void checkArguments(const std::vector<uint16_t>& entries, size_t width) {
   if (entries.size() >= (size_t{1} << 26)) throw std::invalid_argument("map of 2^26 entries or more");
 }
 
-uint8_t setterByte(const stm::Step& s) {
-  const unsigned oneRun = s.setter == stm::Setter::OneRun ? 0x04 : 0x00;
-  return static_cast<uint8_t>(s.high << 3 | oneRun | 0x02);
-}
-
-void writeStep(const stm::Step& s, const std::vector<uint16_t>& entries,
-               std::vector<uint8_t>& out) {
-  if (s.setter != stm::Setter::None) out.push_back(setterByte(s));
-  const uint8_t low = static_cast<uint8_t>(entries[s.first] & 0xFF);
-  switch (s.run) {
-    case stm::Run::Copy:
-      out.push_back(static_cast<uint8_t>((s.length - 2) << 2 | 0x01));
-      out.push_back(low);
-      break;
-    case stm::Run::Successive:
-      out.push_back(static_cast<uint8_t>((s.length - 2) << 2 | 0x03));
-      out.push_back(low);
-      break;
-    case stm::Run::Literal:
-      out.push_back(static_cast<uint8_t>(s.length << 2));
-      for (size_t k = 0; k < s.length; ++k)
-        out.push_back(static_cast<uint8_t>(entries[s.first + k] & 0xFF));
-      break;
-  }
-}
-
 }  // namespace
 
 std::vector<uint8_t> stmCompress(const std::vector<uint16_t>& entries, size_t width) {
   checkArguments(entries, width);
-  const std::vector<stm::Step> steps = stm::shortestParse(entries);
-  std::vector<uint8_t> out;
-  out.reserve(2 + 3 * steps.size() + entries.size());
-  out.push_back(static_cast<uint8_t>(width & 0xFF));  // 256 is written as 0
-  for (const stm::Step& s : steps) writeStep(s, entries, out);
-  out.push_back(0x00);
-  return out;
+  return stm::shortestStream(entries, static_cast<uint8_t>(width & 0xFF));  // 256 is written as 0
 }
