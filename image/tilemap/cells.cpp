@@ -64,7 +64,7 @@ struct Match {
 
 // The lowest-numbered known tile equal to the pattern as drawn, else
 // flipped; a new tile when there is none.
-Match match(const Pattern& tile, bool flip, TileTable& table, std::vector<uint8_t>& made) {
+Match match(const Pattern& tile, bool flip, TileTable& table) {
   int64_t found = table.find(tile);
   if (found >= 0) return {uint32_t(found), 0};
   if (flip) {
@@ -76,7 +76,6 @@ Match match(const Pattern& tile, bool flip, TileTable& table, std::vector<uint8_
       return {uint32_t(found), acrossBit | upsideDownBit};
     }
   }
-  made.insert(made.end(), tile.begin(), tile.end());
   return {table.add(tile), 0};
 }
 
@@ -108,8 +107,7 @@ int tileCells(const Image& image, const std::string& imagePath, const Options& o
       if (half == Half::mixed || half == Half::above31) {
         return refuseCell(image, imagePath, x, y, half);
       }
-      const Match m = match(smsimage::encodeTile(image, x, y), options.flip, table,
-                            tiling.newTiles);
+      const Match m = match(smsimage::encodeTile(image, x, y), options.flip, table);
       const size_t cell = tiling.entries.size();
       const bool priority = options.priority || (!priorityCells.empty() && priorityCells[cell]);
       tiling.spritePalette = tiling.spritePalette || half == Half::sprite;
@@ -118,9 +116,12 @@ int tileCells(const Image& image, const std::string& imagePath, const Options& o
                                         (priority ? priorityBit : 0)));
     }
   }
-  tiling.knownTiles = table.size();
+  const size_t fromTileset = tileset.size() / 32;
   if (table.size() > 0 && int64_t(options.base) + table.size() > options.maxTiles) {
-    return refuseTooMany(imagePath, options, tileset.size() / 32, tiling.newTiles.size() / 32);
+    return refuseTooMany(imagePath, options, fromTileset, table.size() - fromTileset);
+  }
+  for (size_t n = fromTileset; n < table.size(); ++n) {
+    tiling.newTiles.insert(tiling.newTiles.end(), table.tiles()[n].begin(), table.tiles()[n].end());
   }
   return 0;
 }

@@ -20,19 +20,31 @@ using smsimage::ImageParts;
 
 constexpr size_t maxCompressedMapWidth = 256;
 
-// The inputs named on the command line, closed however the run ends.
+// The inputs named on the command line, closed however the run ends: the
+// image first, then the tileset and the mask when they are given.
 struct Inputs {
   std::vector<Input> list;
+  int tileset = -1;  // place in the list, or -1
+  int mask = -1;
   ~Inputs() {
     for (Input& input : list) closeInput(input);
   }
-  // Opens `path` and returns its place in the list, or -1.
-  int open(const std::optional<std::string>& path) {
-    if (!path) return -1;
-    list.emplace_back();
-    return openInput(*path, list.back()) == 0 ? int(list.size() - 1) : -2;
-  }
 };
+
+// Opens `path` at the end of the list and sets `place` to it.
+int openNext(const std::string& path, Inputs& inputs, int& place) {
+  inputs.list.emplace_back();
+  place = int(inputs.list.size() - 1);
+  return openInput(path, inputs.list.back());
+}
+
+int openInputs(const Options& o, Inputs& inputs) {
+  int image;
+  if (openNext(o.image, inputs, image) != 0) return 1;
+  if (o.tileset && openNext(*o.tileset, inputs, inputs.tileset) != 0) return 1;
+  if (o.priorityMask && openNext(*o.priorityMask, inputs, inputs.mask) != 0) return 1;
+  return 0;
+}
 
 std::vector<uint8_t> paletteBytes(const Image& image, bool spritePalette) {
   std::vector<uint8_t> bytes;
@@ -49,29 +61,27 @@ struct Read {
   std::vector<uint8_t> tileset;
 };
 
-int readInputs(const Options& o, Inputs& inputs, int tileset, int mask, Read& read) {
+int readInputs(const Options& o, Inputs& inputs, Read& read) {
   const ImageParts parts = o.palette ? ImageParts::both : ImageParts::pixels;
   if (readPicture(inputs.list[0], parts, read.image) != 0) return 1;
   if (isCompressedMap(o.map) && size_t(read.image.width / 8) > maxCompressedMapWidth) {
     return fail(o.map, "a .stmcompr map is at most 256 cells wide; the image is " +
                            std::to_string(read.image.width / 8));
   }
-  if (mask >= 0) {
+  if (inputs.mask >= 0) {
     Image maskImage;
-    if (readPicture(inputs.list[size_t(mask)], ImageParts::pixels, maskImage) != 0 ||
+    if (readPicture(inputs.list[size_t(inputs.mask)], ImageParts::pixels, maskImage) != 0 ||
         maskCells(maskImage, read.image, *o.priorityMask, read.priorityCells) != 0) {
       return 1;
     }
   }
-  return tileset >= 0 ? readTileset(inputs.list[size_t(tileset)], read.tileset) : 0;
+  if (inputs.tileset < 0) return 0;
+  return readTileset(inputs.list[size_t(inputs.tileset)], read.tileset);
 }
 
 int run(const Options& o) {
   Inputs inputs;
-  const int image = inputs.open(o.image);
-  const int tileset = image < 0 ? -2 : inputs.open(o.tileset);
-  const int mask = tileset < -1 ? -2 : inputs.open(o.priorityMask);
-  if (image < 0 || tileset < -1 || mask < -1) return 1;
+  if (openInputs(o, inputs) != 0) return 1;
   std::vector<Output> outputs(o.palette ? 3 : 2);
   outputs[0].path = o.tiles;
   outputs[1].path = o.map;
@@ -79,7 +89,7 @@ int run(const Options& o) {
   Read read;
   Tiling tiling;
   if (prepareOutputs(outputs, inputs.list) != 0 ||
-      readInputs(o, inputs, tileset, mask, read) != 0 ||
+      readInputs(o, inputs, read) != 0 ||
       tileCells(read.image, o.image, o, read.tileset, read.priorityCells, tiling) != 0) {
     return 1;
   }
@@ -107,5 +117,8 @@ int main(int argc, char** argv) {
     return run(options);
   } catch (const std::bad_alloc&) {
     return fail(options.image, "out of memory");
+  } catch (const std::exception& e) {
+    // The compressors' argument checks, which the run's own checks meet.
+    return fail(options.image, e.what());
   }
 }

@@ -1,7 +1,6 @@
 #include "tile_table.hpp"
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -16,14 +15,6 @@ constexpr std::array<uint8_t, 256> reversedBits() {
 }
 
 constexpr std::array<uint8_t, 256> reversed = reversedBits();
-
-uint64_t word(const Pattern& tile, size_t at) {
-  uint64_t v;
-  std::memcpy(&v, tile.data() + at, sizeof v);
-  return v;
-}
-
-uint64_t rotate(uint64_t v, int by) { return (v << by) | (v >> (64 - by)); }
 
 }  // namespace
 
@@ -41,20 +32,22 @@ Pattern flippedUpsideDown(const Pattern& tile) {
   return out;
 }
 
-size_t PatternHash::operator()(const Pattern& tile) const {
-  const uint64_t h = word(tile, 0) * 0x9E3779B97F4A7C15ULL ^
-                     rotate(word(tile, 8) * 0xC2B2AE3D27D4EB4FULL, 17) ^
-                     rotate(word(tile, 16) * 0x165667B19E3779F9ULL, 31) ^
-                     rotate(word(tile, 24) * 0xD6E8FEB86659FD93ULL, 47);
-  return size_t(h ^ (h >> 29));
+void TileTable::grow() {
+  std::vector<Slot> old(2 * slots_.size(), Slot{0, 0});
+  old.swap(slots_);
+  for (const Slot& slot : old) {
+    if (slot.entry != 0) {
+      const Pattern& tile = tiles_[slot.entry - 1];
+      slots_[slotOf(tile, hashOf(tile))] = slot;
+    }
+  }
 }
 
 uint32_t TileTable::add(const Pattern& tile) {
-  numbers_.emplace(tile, count_);
-  return count_++;
-}
-
-int64_t TileTable::find(const Pattern& tile) const {
-  const auto found = numbers_.find(tile);
-  return found == numbers_.end() ? -1 : int64_t(found->second);
+  const uint64_t hash = hashOf(tile);
+  Slot& slot = slots_[slotOf(tile, hash)];
+  tiles_.push_back(tile);
+  if (slot.entry == 0) slot = Slot{uint32_t(tiles_.size()), uint32_t(hash >> 32)};
+  if (2 * tiles_.size() > slots_.size()) grow();
+  return uint32_t(tiles_.size() - 1);
 }

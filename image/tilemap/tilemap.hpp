@@ -73,7 +73,6 @@ int maskCells(const smsimage::Image& mask, const smsimage::Image& image,
 struct Tiling {
   std::vector<uint8_t> newTiles;     // 32 bytes each, in the order made
   std::vector<uint16_t> entries;     // one per cell, reading order
-  uint32_t knownTiles = 0;           // the tileset's and the new ones
   bool spritePalette = false;        // some cell uses it
 };
 
