@@ -54,10 +54,22 @@ struct Position {
   uint32_t cheapest = 0;  // bit h: HH = h reaches here at `best`
 };
 
+// Without branches: the walk back counts the bits of every position it passes.
+// The positions a run can reach back to: the last 128 (more than 65).
+class Window {
+ public:
+  Position& operator[](size_t i) { return p_[i % p_.size()]; }
+  const Position& operator[](size_t i) const { return p_[i % p_.size()]; }
+
+ private:
+  std::array<Position, 128> p_{};
+};
+
 unsigned bitCount(uint32_t mask) {
-  unsigned n = 0;
-  for (; mask; mask &= mask - 1) ++n;
-  return n;
+  mask = mask - ((mask >> 1) & 0x55555555u);
+  mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
+  mask = (mask + (mask >> 4)) & 0x0F0F0F0Fu;
+  return (mask * 0x01010101u) >> 24;
 }
 
 // The candidates for one position, gathered before it is settled, then
@@ -84,6 +96,9 @@ class Candidates {
     // No setter when the run's high byte is a cheapest one, else a permanent one.
     const uint32_t setter = ~(from.cheapest >> start) & 1;
     offer(last, from.best + bytes + setter, pack(run, static_cast<Setter>(setter), length));
+    // One-run setters back to each other cheapest HH, unless already dearer
+    // than a candidate.
+    if (from.best + 1 + bytes > bound_) return true;
     for (uint32_t rest = from.cheapest & ~(1u << start); rest; rest &= rest - 1)
       offer(lowestBit(rest), from.best + 1 + bytes, pack(run, Setter::OneRun, length));
     return true;
@@ -129,7 +144,7 @@ size_t atMost(size_t n, size_t limit) { return n < limit ? n : limit; }
 // Shorter copy and successive runs start where the best cost is no lower
 // (costs never fall along the entries), so the first one that cannot pay
 // ends its loop; literal runs save a byte per entry left out and are all tried.
-Position settleAt(const std::vector<Position>& at, const std::vector<uint16_t>& entries,
+Position settleAt(const Window& at, const std::vector<uint16_t>& entries,
                   size_t end, const Reach& reach, Candidates& c, std::vector<uint16_t>& steps) {
   const unsigned last = highOf(entries[end - 1]);
   for (size_t n = atMost(reach.equal, kMaxRun); n >= 2; --n)
@@ -141,19 +156,20 @@ Position settleAt(const std::vector<Position>& at, const std::vector<uint16_t>& 
   return c.settle(steps);
 }
 
-// The step into (p, high), p's steps starting at `first` in the list.
-uint16_t stepFor(const Position& p, const uint16_t* first, unsigned high) {
-  return first[bitCount(p.cheapest & ((1u << high) - 1))];
+// The step into (a position whose cheapest HH values are `cheapest`, high),
+// that position's steps starting at `first` in the list.
+uint16_t stepFor(uint32_t cheapest, const uint16_t* first, unsigned high) {
+  return first[bitCount(cheapest & ((1u << high) - 1))];
 }
 
 // Where sizes tie at the end, a last run without a one-run setter: its
 // setter, if any, is then a plain permanent one.
-unsigned finalHigh(const Position& p, const uint16_t* first) {
-  for (uint32_t rest = p.cheapest; rest; rest &= rest - 1) {
+unsigned finalHigh(uint32_t cheapest, const uint16_t* first) {
+  for (uint32_t rest = cheapest; rest; rest &= rest - 1) {
     const unsigned h = lowestBit(rest);
-    if (packedSetter(stepFor(p, first, h)) != Setter::OneRun) return h;
+    if (packedSetter(stepFor(cheapest, first, h)) != Setter::OneRun) return h;
   }
-  return lowestBit(p.cheapest);
+  return lowestBit(cheapest);
 }
 
 // One step's bytes, written to end at out[cursor]: the setter, if any, the
@@ -183,19 +199,19 @@ size_t writeStep(uint16_t step, unsigned high, size_t first, const std::vector<u
 
 // From the last entry back to the first, each step written in front of the
 // one after it; the buffer holds exactly the best cost's bytes.
-void walkBack(const std::vector<Position>& at, const std::vector<uint16_t>& steps,
+void walkBack(const std::vector<uint32_t>& cheapest, const std::vector<uint16_t>& steps,
               const std::vector<uint16_t>& entries, std::vector<uint8_t>& out, size_t cursor) {
   size_t end = entries.size();
-  const uint16_t* stepsAt = steps.data() + steps.size() - bitCount(at[end].cheapest);
-  unsigned high = end ? finalHigh(at[end], stepsAt) : 0;
+  const uint16_t* stepsAt = steps.data() + steps.size() - bitCount(cheapest[end]);
+  unsigned high = end ? finalHigh(cheapest[end], stepsAt) : 0;
   while (end > 0) {
-    const uint16_t s = stepFor(at[end], stepsAt, high);
+    const uint16_t s = stepFor(cheapest[end], stepsAt, high);
     const size_t first = end - packedLength(s);
-    for (size_t p = end; p-- > first;) stepsAt -= bitCount(at[p].cheapest);
+    for (size_t p = end; p-- > first;) stepsAt -= bitCount(cheapest[p]);
     const unsigned start = highOf(entries[first]);
     cursor = writeStep(s, start, first, entries, out, cursor);
     if (packedSetter(s) == Setter::None) high = start;
-    if (packedSetter(s) == Setter::Permanent) high = lowestBit(at[first].cheapest);
+    if (packedSetter(s) == Setter::Permanent) high = lowestBit(cheapest[first]);
     // A one-run setter leaves `high` as it was: the HH it came from.
     end = first;
   }
@@ -204,8 +220,12 @@ void walkBack(const std::vector<Position>& at, const std::vector<uint16_t>& step
 }  // namespace
 
 std::vector<uint8_t> shortestStream(const std::vector<uint16_t>& entries, uint8_t widthByte) {
-  std::vector<Position> at(entries.size() + 1);
+  // Costs are needed only as far back as a run reaches; the cheapest HH
+  // values and their steps, for the walk back, at every position.
+  Window at;
   at[0].cheapest = 1;  // HH starts at 0
+  std::vector<uint32_t> cheapest(entries.size() + 1);
+  cheapest[0] = 1;
   std::vector<uint16_t> steps;
   // Usually one or two per position; pages reserved but not used cost nothing.
   steps.reserve(2 * entries.size() + 1);
@@ -215,11 +235,12 @@ std::vector<uint8_t> shortestStream(const std::vector<uint16_t>& entries, uint8_
   for (size_t end = 1; end <= entries.size(); ++end) {
     reach.advance(entries, end - 1);
     at[end] = settleAt(at, entries, end, reach, candidates, steps);
+    cheapest[end] = at[end].cheapest;
   }
-  std::vector<uint8_t> out(1 + at.back().best + 1);
+  std::vector<uint8_t> out(1 + at[entries.size()].best + 1);
   out.front() = widthByte;
   out.back() = 0x00;  // end of the data
-  walkBack(at, steps, entries, out, out.size() - 1);
+  walkBack(cheapest, steps, entries, out, out.size() - 1);
   return out;
 }
 
