@@ -15,12 +15,6 @@ using Plane = std::array<uint8_t, 8>;
 constexpr size_t kTileBytes = 32;
 constexpr unsigned kCodeZero = 0, kCodeOnes = 1, kCodeMethod = 2, kCodeRaw = 3;
 
-// One plane's choice: the 2-bit code and the bytes that follow E.
-struct PlaneCode {
-  unsigned code = kCodeRaw;
-  std::vector<uint8_t> data;
-};
-
 // Rows (bit 7 = row 0) where `plane` equals `source` XOR `flip`.
 uint8_t matchMask(const Plane& plane, const Plane& source, uint8_t flip) {
   uint8_t mask = 0;
@@ -36,11 +30,13 @@ int bitCount(uint8_t mask) {
 }
 
 // M (or V), the mask byte, then the rows the mask leaves out.
-PlaneCode masked(uint8_t first, uint8_t second, uint8_t mask, const Plane& plane) {
-  PlaneCode c{kCodeMethod, {first, second}};
+unsigned masked(uint8_t first, uint8_t second, uint8_t mask, const Plane& plane,
+                std::vector<uint8_t>& out) {
+  out.push_back(first);
+  out.push_back(second);
   for (int row = 0; row < 8; ++row)
-    if (!(mask & (0x80 >> row))) c.data.push_back(plane[row]);
-  return c;
+    if (!(mask & (0x80 >> row))) out.push_back(plane[row]);
+  return kCodeMethod;
 }
 
 struct Partial {
@@ -81,19 +77,26 @@ Common bestValue(const Plane& plane) {
   return best;
 }
 
-PlaneCode encodePlane(const Plane* planes, int p) {
+// Appends plane p's bytes to `out`; returns its 2-bit code.
+unsigned encodePlane(const Plane* planes, int p, std::vector<uint8_t>& out) {
   const Plane& plane = planes[p];
-  if (plane == Plane{}) return {kCodeZero, {}};
-  if (plane == Plane{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) return {kCodeOnes, {}};
+  if (plane == Plane{}) return kCodeZero;
+  if (plane == Plane{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) return kCodeOnes;
   const Partial copy = bestCopy(plane, planes, p);
   const Common common = bestValue(plane);
   // A masked choice costs 2 + the rows it leaves out: shorter than raw only
   // when it covers 3 rows or more.
-  if (copy.rows < 3 && common.rows < 3) return {kCodeRaw, {plane.begin(), plane.end()}};
-  if (copy.rows == 8) return {kCodeMethod, {static_cast<uint8_t>(copy.method)}};
-  if (common.rows >= copy.rows) return masked(common.mask, common.value, common.mask, plane);
+  if (copy.rows < 3 && common.rows < 3) {
+    out.insert(out.end(), plane.begin(), plane.end());
+    return kCodeRaw;
+  }
+  if (copy.rows == 8) {
+    out.push_back(copy.method);
+    return kCodeMethod;
+  }
+  if (common.rows >= copy.rows) return masked(common.mask, common.value, common.mask, plane, out);
   return masked(static_cast<uint8_t>(copy.method + 0x20 + (copy.method & 0x10)), copy.mask,
-                copy.mask, plane);
+                copy.mask, plane, out);
 }
 
 void encodeTile(const uint8_t* tile, std::vector<uint8_t>& out) {
@@ -103,10 +106,8 @@ void encodeTile(const uint8_t* tile, std::vector<uint8_t>& out) {
   const size_t codeAt = out.size();
   out.push_back(0);
   for (int p = 0; p < 4; ++p) {
-    const PlaneCode c = encodePlane(planes, p);
-    out[codeAt] |= static_cast<uint8_t>(c.code << (6 - 2 * p));
-    if (c.code == kCodeRaw || c.code == kCodeMethod)
-      out.insert(out.end(), c.data.begin(), c.data.end());
+    const unsigned code = encodePlane(planes, p, out);  // may move `out`
+    out[codeAt] |= static_cast<uint8_t>(code << (6 - 2 * p));
   }
 }
 

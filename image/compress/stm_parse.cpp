@@ -140,6 +140,21 @@ struct Reach {
 
 size_t atMost(size_t n, size_t limit) { return n < limit ? n : limit; }
 
+// An entry that starts no copy, successive or longer literal run with the one
+// before it (most entries of a busy map): a literal run of 1, as the general
+// case below would settle it.
+Position settleSingle(const Position& from, unsigned high, std::vector<uint16_t>& steps) {
+  const uint32_t bit = 1u << high;
+  if (from.cheapest & bit) {
+    steps.push_back(pack(Run::Literal, Setter::None, 1));
+    return {from.best + 2, bit};
+  }
+  const uint32_t cheapest = from.cheapest | bit;
+  for (uint32_t rest = cheapest; rest; rest &= rest - 1)
+    steps.push_back(pack(Run::Literal, lowestBit(rest) == high ? Setter::Permanent : Setter::OneRun, 1));
+  return {from.best + 3, cheapest};
+}
+
 // Longest runs first, so that among equal costs the longer last run wins.
 // Shorter copy and successive runs start where the best cost is no lower
 // (costs never fall along the entries), so the first one that cannot pay
@@ -147,6 +162,8 @@ size_t atMost(size_t n, size_t limit) { return n < limit ? n : limit; }
 Position settleAt(const Window& at, const std::vector<uint16_t>& entries,
                   size_t end, const Reach& reach, Candidates& c, std::vector<uint16_t>& steps) {
   const unsigned last = highOf(entries[end - 1]);
+  if (reach.equal == 1 && reach.successive == 1 && reach.sameHigh == 1)
+    return settleSingle(at[end - 1], last, steps);
   for (size_t n = atMost(reach.equal, kMaxRun); n >= 2; --n)
     if (!c.offerRun(at[end - n], last, last, n, Run::Copy, 2)) break;
   for (size_t n = atMost(reach.successive, kMaxRun); n >= 2; --n)
