@@ -88,19 +88,28 @@ int refuseTooMany(const std::string& path, const Options& o, size_t tileset,
                         " new), at most " + std::to_string(o.maxTiles));
 }
 
+// The tileset's tiles, numbered from 0 in the table.
+void addTileset(const std::vector<uint8_t>& tileset, TileTable& table) {
+  for (size_t at = 0; at < tileset.size(); at += 32) {
+    Pattern tile;
+    std::copy(tileset.begin() + long(at), tileset.begin() + long(at + 32), tile.begin());
+    table.add(tile);
+  }
+}
+
+uint16_t entryOf(const Match& m, int32_t base, bool sprite, bool priority) {
+  return uint16_t(((uint32_t(base) + m.number) & 0x1FF) | m.flips | (sprite ? spriteBit : 0) |
+                  (priority ? priorityBit : 0));
+}
+
 }  // namespace
 
 int tileCells(const Image& image, const std::string& imagePath, const Options& options,
               const std::vector<uint8_t>& tileset, const std::vector<uint8_t>& priorityCells,
               Tiling& tiling) {
   TileTable table;
-  for (size_t at = 0; at < tileset.size(); at += 32) {
-    Pattern tile;
-    std::copy(tileset.begin() + long(at), tileset.begin() + long(at + 32), tile.begin());
-    table.add(tile);
-  }
-  const int32_t columns = image.width / 8;
-  tiling.entries.reserve(size_t(columns) * size_t(image.height / 8));
+  addTileset(tileset, table);
+  tiling.entries.reserve(size_t(image.width / 8) * size_t(image.height / 8));
   for (int32_t y = 0; y < image.height; y += 8) {
     for (int32_t x = 0; x < image.width; x += 8) {
       const Half half = halfOf(image, x, y);
@@ -111,9 +120,7 @@ int tileCells(const Image& image, const std::string& imagePath, const Options& o
       const size_t cell = tiling.entries.size();
       const bool priority = options.priority || (!priorityCells.empty() && priorityCells[cell]);
       tiling.spritePalette = tiling.spritePalette || half == Half::sprite;
-      tiling.entries.push_back(uint16_t(((uint32_t(options.base) + m.number) & 0x1FF) |
-                                        m.flips | (half == Half::sprite ? spriteBit : 0) |
-                                        (priority ? priorityBit : 0)));
+      tiling.entries.push_back(entryOf(m, options.base, half == Half::sprite, priority));
     }
   }
   const size_t fromTileset = tileset.size() / 32;
@@ -121,7 +128,8 @@ int tileCells(const Image& image, const std::string& imagePath, const Options& o
     return refuseTooMany(imagePath, options, fromTileset, table.size() - fromTileset);
   }
   for (size_t n = fromTileset; n < table.size(); ++n) {
-    tiling.newTiles.insert(tiling.newTiles.end(), table.tiles()[n].begin(), table.tiles()[n].end());
+    const Pattern& tile = table.tiles()[n];
+    tiling.newTiles.insert(tiling.newTiles.end(), tile.begin(), tile.end());
   }
   return 0;
 }
