@@ -109,7 +109,7 @@ TEST(SmsplayRom, PlaysInMednafen) {
   ASSERT_EQ(runner::run(SMSPLAY_BIN, {"--rom", rom, sn7}).status, 0);
   runner::Result r = runner::run(
       "/usr/bin/env", {"MEDNAFEN_HOME=" + dir.path().string(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                       "timeout", "-s", "INT", "-k", "5", "2", "/usr/games/mednafen", "-force_module", "sms",
+                       "timeout", "-s", "INT", "-k", "5", "3", "/usr/games/mednafen", "-force_module", "sms",
                        "-sound", "1", "-sound.driver", "sdl", "-video.driver", "softfb", "-video.fs", "0",
                        "-soundrecord", wav, rom});
   ASSERT_TRUE(r.status == 124 || r.status == 0) << r.out << r.err;
