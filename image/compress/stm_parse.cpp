@@ -36,25 +36,28 @@ constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
 
 unsigned highOf(uint16_t entry) { return entry >> 8; }
 
-// Last step into (position, HH), packed: run 2 bits, setter 2, length 7.
+// Last step into (position, HH), packed: run 2 bits, setter 2, length 7,
+// and once the position is settled the HH it reaches in the top 5.
 uint16_t pack(Run run, Setter setter, size_t length) {
   return static_cast<uint16_t>(static_cast<unsigned>(run) | static_cast<unsigned>(setter) << 2 |
                                length << 4);
 }
+uint16_t withHigh(uint16_t step, unsigned high) { return static_cast<uint16_t>(step | high << 11); }
 Run packedRun(uint16_t p) { return static_cast<Run>(p & 3); }
 Setter packedSetter(uint16_t p) { return static_cast<Setter>(p >> 2 & 3); }
-size_t packedLength(uint16_t p) { return p >> 4; }
+size_t packedLength(uint16_t p) { return p >> 4 & 127; }
+unsigned packedHigh(uint16_t p) { return p >> 11; }
 
 unsigned lowestBit(uint32_t mask) { return static_cast<unsigned>(__builtin_ctz(mask)); }
 
 // The steps of all positions are kept in one list, position after position,
-// one for each cheapest HH in increasing order.
+// one for each cheapest HH in increasing order; the walk back needs only how
+// many each position has.
 struct Position {
   uint32_t best = 0;
   uint32_t cheapest = 0;  // bit h: HH = h reaches here at `best`
 };
 
-// Without branches: the walk back counts the bits of every position it passes.
 // The positions a run can reach back to: the last 128 (more than 65).
 class Window {
  public:
@@ -64,13 +67,6 @@ class Window {
  private:
   std::array<Position, 128> p_{};
 };
-
-unsigned bitCount(uint32_t mask) {
-  mask = mask - ((mask >> 1) & 0x55555555u);
-  mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
-  mask = (mask + (mask >> 4)) & 0x0F0F0F0Fu;
-  return (mask * 0x01010101u) >> 24;
-}
 
 // The candidates for one position, gathered before it is settled, then
 // cleared for the next. Only the HH values offered (`offered_`) count; the
@@ -113,7 +109,10 @@ class Candidates {
       const unsigned h = lowestBit(rest);
       p.cheapest |= static_cast<uint32_t>(cost_[h] == p.best) << h;
     }
-    for (uint32_t rest = p.cheapest; rest; rest &= rest - 1) steps.push_back(step_[lowestBit(rest)]);
+    for (uint32_t rest = p.cheapest; rest; rest &= rest - 1) {
+      const unsigned h = lowestBit(rest);
+      steps.push_back(withHigh(step_[h], h));
+    }
     offered_ = 0;
     bound_ = kUnreached;
     return p;
@@ -146,12 +145,14 @@ size_t atMost(size_t n, size_t limit) { return n < limit ? n : limit; }
 Position settleSingle(const Position& from, unsigned high, std::vector<uint16_t>& steps) {
   const uint32_t bit = 1u << high;
   if (from.cheapest & bit) {
-    steps.push_back(pack(Run::Literal, Setter::None, 1));
+    steps.push_back(withHigh(pack(Run::Literal, Setter::None, 1), high));
     return {from.best + 2, bit};
   }
   const uint32_t cheapest = from.cheapest | bit;
-  for (uint32_t rest = cheapest; rest; rest &= rest - 1)
-    steps.push_back(pack(Run::Literal, lowestBit(rest) == high ? Setter::Permanent : Setter::OneRun, 1));
+  for (uint32_t rest = cheapest; rest; rest &= rest - 1) {
+    const unsigned h = lowestBit(rest);
+    steps.push_back(withHigh(pack(Run::Literal, h == high ? Setter::Permanent : Setter::OneRun, 1), h));
+  }
   return {from.best + 3, cheapest};
 }
 
@@ -173,20 +174,19 @@ Position settleAt(const Window& at, const std::vector<uint16_t>& entries,
   return c.settle(steps);
 }
 
-// The step into (a position whose cheapest HH values are `cheapest`, high),
-// that position's steps starting at `first` in the list.
-uint16_t stepFor(uint32_t cheapest, const uint16_t* first, unsigned high) {
-  return first[bitCount(cheapest & ((1u << high) - 1))];
+// The step into (a position, high): its `count` steps start at `first`.
+uint16_t stepFor(const uint16_t* first, unsigned count, unsigned high) {
+  for (unsigned k = 0; k + 1 < count; ++k)
+    if (packedHigh(first[k]) == high) return first[k];
+  return first[count - 1];
 }
 
 // Where sizes tie at the end, a last run without a one-run setter: its
 // setter, if any, is then a plain permanent one.
-unsigned finalHigh(uint32_t cheapest, const uint16_t* first) {
-  for (uint32_t rest = cheapest; rest; rest &= rest - 1) {
-    const unsigned h = lowestBit(rest);
-    if (packedSetter(stepFor(cheapest, first, h)) != Setter::OneRun) return h;
-  }
-  return lowestBit(cheapest);
+unsigned finalHigh(const uint16_t* first, unsigned count) {
+  for (unsigned k = 0; k < count; ++k)
+    if (packedSetter(first[k]) != Setter::OneRun) return packedHigh(first[k]);
+  return packedHigh(first[0]);
 }
 
 // One step's bytes, written to end at out[cursor]: the setter, if any, the
@@ -216,19 +216,19 @@ size_t writeStep(uint16_t step, unsigned high, size_t first, const std::vector<u
 
 // From the last entry back to the first, each step written in front of the
 // one after it; the buffer holds exactly the best cost's bytes.
-void walkBack(const std::vector<uint32_t>& cheapest, const std::vector<uint16_t>& steps,
+void walkBack(const std::vector<uint8_t>& counts, const std::vector<uint16_t>& steps,
               const std::vector<uint16_t>& entries, std::vector<uint8_t>& out, size_t cursor) {
   size_t end = entries.size();
-  const uint16_t* stepsAt = steps.data() + steps.size() - bitCount(cheapest[end]);
-  unsigned high = end ? finalHigh(cheapest[end], stepsAt) : 0;
+  const uint16_t* stepsAt = steps.data() + steps.size() - counts[end];
+  unsigned high = end ? finalHigh(stepsAt, counts[end]) : 0;
   while (end > 0) {
-    const uint16_t s = stepFor(cheapest[end], stepsAt, high);
+    const uint16_t s = stepFor(stepsAt, counts[end], high);
     const size_t first = end - packedLength(s);
-    for (size_t p = end; p-- > first;) stepsAt -= bitCount(cheapest[p]);
+    for (size_t p = end; p-- > first;) stepsAt -= counts[p];
     const unsigned start = highOf(entries[first]);
     cursor = writeStep(s, start, first, entries, out, cursor);
     if (packedSetter(s) == Setter::None) high = start;
-    if (packedSetter(s) == Setter::Permanent) high = lowestBit(cheapest[first]);
+    if (packedSetter(s) == Setter::Permanent) high = packedHigh(stepsAt[0]);
     // A one-run setter leaves `high` as it was: the HH it came from.
     end = first;
   }
@@ -237,12 +237,12 @@ void walkBack(const std::vector<uint32_t>& cheapest, const std::vector<uint16_t>
 }  // namespace
 
 std::vector<uint8_t> shortestStream(const std::vector<uint16_t>& entries, uint8_t widthByte) {
-  // Costs are needed only as far back as a run reaches; the cheapest HH
-  // values and their steps, for the walk back, at every position.
+  // Costs are needed only as far back as a run reaches; the steps of every
+  // position, for the walk back.
   Window at;
   at[0].cheapest = 1;  // HH starts at 0
-  std::vector<uint32_t> cheapest(entries.size() + 1);
-  cheapest[0] = 1;
+  std::vector<uint8_t> counts(entries.size() + 1);
+  counts[0] = 1;
   std::vector<uint16_t> steps;
   // Usually one or two per position; pages reserved but not used cost nothing.
   steps.reserve(2 * entries.size() + 1);
@@ -251,13 +251,14 @@ std::vector<uint8_t> shortestStream(const std::vector<uint16_t>& entries, uint8_
   Candidates candidates;
   for (size_t end = 1; end <= entries.size(); ++end) {
     reach.advance(entries, end - 1);
+    const size_t stepsBefore = steps.size();
     at[end] = settleAt(at, entries, end, reach, candidates, steps);
-    cheapest[end] = at[end].cheapest;
+    counts[end] = static_cast<uint8_t>(steps.size() - stepsBefore);
   }
   std::vector<uint8_t> out(1 + at[entries.size()].best + 1);
   out.front() = widthByte;
   out.back() = 0x00;  // end of the data
-  walkBack(cheapest, steps, entries, out, out.size() - 1);
+  walkBack(counts, steps, entries, out, out.size() - 1);
   return out;
 }
 
