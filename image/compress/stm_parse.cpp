@@ -140,20 +140,21 @@ struct Reach {
 size_t atMost(size_t n, size_t limit) { return n < limit ? n : limit; }
 
 // An entry that starts no copy, successive or longer literal run with the one
-// before it (most entries of a busy map): a literal run of 1, as the general
-// case below would settle it.
-Position settleSingle(const Position& from, unsigned high, std::vector<uint16_t>& steps) {
+// before it (most entries of a busy map) is written as a literal run of 1.
+// Its steps are not stored: the walk back knows them from which of the two
+// forms it took (below), as the general case would have settled them.
+constexpr uint8_t kSingleNoSetter = 0x40;  // its high byte was cheapest before it
+constexpr uint8_t kSingleSetter = 0x41;    // else: permanent to it, one-run back to the others
+bool isSingle(uint8_t count) { return (count & 0x40) != 0; }
+
+Position settleSingle(const Position& from, unsigned high, uint8_t& count) {
   const uint32_t bit = 1u << high;
   if (from.cheapest & bit) {
-    steps.push_back(withHigh(pack(Run::Literal, Setter::None, 1), high));
+    count = kSingleNoSetter;
     return {from.best + 2, bit};
   }
-  const uint32_t cheapest = from.cheapest | bit;
-  for (uint32_t rest = cheapest; rest; rest &= rest - 1) {
-    const unsigned h = lowestBit(rest);
-    steps.push_back(withHigh(pack(Run::Literal, h == high ? Setter::Permanent : Setter::OneRun, 1), h));
-  }
-  return {from.best + 3, cheapest};
+  count = kSingleSetter;
+  return {from.best + 3, from.cheapest | bit};
 }
 
 // Longest runs first, so that among equal costs the longer last run wins.
@@ -163,8 +164,6 @@ Position settleSingle(const Position& from, unsigned high, std::vector<uint16_t>
 Position settleAt(const Window& at, const std::vector<uint16_t>& entries,
                   size_t end, const Reach& reach, Candidates& c, std::vector<uint16_t>& steps) {
   const unsigned last = highOf(entries[end - 1]);
-  if (reach.equal == 1 && reach.successive == 1 && reach.sameHigh == 1)
-    return settleSingle(at[end - 1], last, steps);
   for (size_t n = atMost(reach.equal, kMaxRun); n >= 2; --n)
     if (!c.offerRun(at[end - n], last, last, n, Run::Copy, 2)) break;
   for (size_t n = atMost(reach.successive, kMaxRun); n >= 2; --n)
@@ -172,21 +171,6 @@ Position settleAt(const Window& at, const std::vector<uint16_t>& entries,
   for (size_t n = atMost(reach.sameHigh, kMaxLiteral); n >= 1; --n)
     c.offerRun(at[end - n], last, last, n, Run::Literal, static_cast<uint32_t>(1 + n));
   return c.settle(steps);
-}
-
-// The step into (a position, high): its `count` steps start at `first`.
-uint16_t stepFor(const uint16_t* first, unsigned count, unsigned high) {
-  for (unsigned k = 0; k + 1 < count; ++k)
-    if (packedHigh(first[k]) == high) return first[k];
-  return first[count - 1];
-}
-
-// Where sizes tie at the end, a last run without a one-run setter: its
-// setter, if any, is then a plain permanent one.
-unsigned finalHigh(const uint16_t* first, unsigned count) {
-  for (unsigned k = 0; k < count; ++k)
-    if (packedSetter(first[k]) != Setter::OneRun) return packedHigh(first[k]);
-  return packedHigh(first[0]);
 }
 
 // One step's bytes, written to end at out[cursor]: the setter, if any, the
@@ -214,21 +198,75 @@ size_t writeStep(uint16_t step, unsigned high, size_t first, const std::vector<u
   return cursor;
 }
 
+// The steps of the positions, read from the last back to the first.
+class Walk {
+ public:
+  Walk(const std::vector<uint8_t>& counts, const std::vector<uint16_t>& steps,
+       const std::vector<uint16_t>& entries)
+      : counts_(counts), entries_(entries), at_(steps.data() + steps.size()) {
+    moveTo(entries.size() + 1, entries.size());
+  }
+
+  // From position `end` back to `first`.
+  void moveTo(size_t end, size_t first) {
+    for (size_t p = end; p-- > first;) at_ -= isSingle(counts_[p]) ? 0 : counts_[p];
+  }
+
+  // The step into (end, high), `high` one of end's cheapest values.
+  uint16_t stepInto(size_t end, unsigned high) const {
+    const uint8_t count = counts_[end];
+    if (isSingle(count)) {
+      const Setter setter = count == kSingleNoSetter              ? Setter::None
+                            : high == highOf(entries_[end - 1]) ? Setter::Permanent
+                                                                : Setter::OneRun;
+      return withHigh(pack(Run::Literal, setter, 1), high);
+    }
+    for (unsigned k = 0; k + 1 < count; ++k)
+      if (packedHigh(at_[k]) == high) return at_[k];
+    return at_[count - 1];
+  }
+
+  // A cheapest HH at `end` to come from before a permanent setter: the last
+  // entry's high byte when it is one, else the lowest.
+  unsigned anyCheapest(size_t end) const {
+    if (end == 0) return 0;
+    const unsigned last = highOf(entries_[end - 1]);
+    if (isSingle(counts_[end])) return last;
+    for (unsigned k = 0; k < counts_[end]; ++k)
+      if (packedHigh(at_[k]) == last) return last;
+    return packedHigh(at_[0]);
+  }
+
+  // Where sizes tie at the end, a last run without a one-run setter: its
+  // setter, if any, is then a plain permanent one.
+  unsigned finalHigh(size_t end) const {
+    if (isSingle(counts_[end])) return highOf(entries_[end - 1]);
+    for (unsigned k = 0; k < counts_[end]; ++k)
+      if (packedSetter(at_[k]) != Setter::OneRun) return packedHigh(at_[k]);
+    return packedHigh(at_[0]);
+  }
+
+ private:
+  const std::vector<uint8_t>& counts_;
+  const std::vector<uint16_t>& entries_;
+  const uint16_t* at_;  // the steps of the position the walk is at
+};
+
 // From the last entry back to the first, each step written in front of the
 // one after it; the buffer holds exactly the best cost's bytes.
 void walkBack(const std::vector<uint8_t>& counts, const std::vector<uint16_t>& steps,
               const std::vector<uint16_t>& entries, std::vector<uint8_t>& out, size_t cursor) {
+  Walk walk(counts, steps, entries);
   size_t end = entries.size();
-  const uint16_t* stepsAt = steps.data() + steps.size() - counts[end];
-  unsigned high = end ? finalHigh(stepsAt, counts[end]) : 0;
+  unsigned high = end ? walk.finalHigh(end) : 0;
   while (end > 0) {
-    const uint16_t s = stepFor(stepsAt, counts[end], high);
+    const uint16_t s = walk.stepInto(end, high);
     const size_t first = end - packedLength(s);
-    for (size_t p = end; p-- > first;) stepsAt -= counts[p];
+    walk.moveTo(end, first);
     const unsigned start = highOf(entries[first]);
     cursor = writeStep(s, start, first, entries, out, cursor);
     if (packedSetter(s) == Setter::None) high = start;
-    if (packedSetter(s) == Setter::Permanent) high = packedHigh(stepsAt[0]);
+    if (packedSetter(s) == Setter::Permanent) high = walk.anyCheapest(first);
     // A one-run setter leaves `high` as it was: the HH it came from.
     end = first;
   }
@@ -244,13 +282,18 @@ std::vector<uint8_t> shortestStream(const std::vector<uint16_t>& entries, uint8_
   std::vector<uint8_t> counts(entries.size() + 1);
   counts[0] = 1;
   std::vector<uint16_t> steps;
-  // Usually one or two per position; pages reserved but not used cost nothing.
+  // Usually one or two per position not settled as a single literal; pages
+  // reserved but not used cost nothing.
   steps.reserve(2 * entries.size() + 1);
   steps.push_back(0);
   Reach reach;
   Candidates candidates;
   for (size_t end = 1; end <= entries.size(); ++end) {
     reach.advance(entries, end - 1);
+    if (reach.equal == 1 && reach.successive == 1 && reach.sameHigh == 1) {
+      at[end] = settleSingle(at[end - 1], highOf(entries[end - 1]), counts[end]);
+      continue;
+    }
     const size_t stepsBefore = steps.size();
     at[end] = settleAt(at, entries, end, reach, candidates, steps);
     counts[end] = static_cast<uint8_t>(steps.size() - stepsBefore);
