@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <stdexcept>
 
 namespace stm {
 namespace {
@@ -178,6 +179,9 @@ Position settleAt(const Window& at, const std::vector<uint16_t>& entries,
 size_t writeStep(uint16_t step, unsigned high, size_t first, const std::vector<uint16_t>& entries,
                  std::vector<uint8_t>& out, size_t cursor) {
   const size_t length = packedLength(step);
+  const size_t bytes = (packedSetter(step) != Setter::None) +
+                       (packedRun(step) == Run::Literal ? 1 + length : 2);
+  if (bytes >= cursor) throw std::logic_error("STM steps longer than their cost");
   const uint8_t low = static_cast<uint8_t>(entries[first] & 0xFF);
   switch (packedRun(step)) {
     case Run::Copy:
@@ -212,7 +216,8 @@ class Walk {
     for (size_t p = end; p-- > first;) at_ -= isSingle(counts_[p]) ? 0 : counts_[p];
   }
 
-  // The step into (end, high), `high` one of end's cheapest values.
+  // The step into (end, high), `high` one of end's cheapest values (so the
+  // last stored step when no other is for it).
   uint16_t stepInto(size_t end, unsigned high) const {
     const uint8_t count = counts_[end];
     if (isSingle(count)) {
@@ -270,6 +275,7 @@ void walkBack(const std::vector<uint8_t>& counts, const std::vector<uint16_t>& s
     // A one-run setter leaves `high` as it was: the HH it came from.
     end = first;
   }
+  if (cursor != 1) throw std::logic_error("STM steps shorter than their cost");
 }
 
 }  // namespace
