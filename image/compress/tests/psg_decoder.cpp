@@ -55,7 +55,8 @@ std::vector<uint8_t> decodePsg(const std::vector<uint8_t>& stream) {
   std::vector<uint8_t> tiles;
   if (stream.empty()) return tiles;
   PlaneReader in{stream, 0};
-  const unsigned count = in.next() | in.next() << 8;
+  const unsigned low = in.next();
+  const unsigned count = low | in.next() << 8;
   if (count == 0) throw DecodeError("tile count 0 (the loader would decode 65536 tiles)");
   for (unsigned t = 0; t < count; ++t) {
     uint8_t planes[4][8];
