@@ -13,8 +13,14 @@
 // by a permanent setter, which the best + 1 rule already counts.
 //
 // Each position looks back over at most 63 literal, 64 copy and 64 successive
-// runs, so the work is linear in the entries, and memory a few words per
-// entry.
+// runs, so the work is linear in the entries; memory is a byte per entry and
+// two per step stored (none for most entries of a busy map, see below).
+//
+// Among streams of equal size the first found is kept: at each position the
+// longest last run, copy before successive before literal runs, no setter or
+// a permanent one before a one-run one; at the end, a last run without a
+// one-run setter; before a permanent setter, the high byte of the entry
+// before it when that is a cheapest one, else the lowest cheapest.
 #include "stm_parse.hpp"
 
 #include <algorithm>
