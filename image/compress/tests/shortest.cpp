@@ -25,33 +25,52 @@ bool decodesTo(const std::vector<uint8_t>& stream, unsigned code, uint8_t planes
   return in.at == stream.size() && std::memcmp(work[p], planes[p], 8) == 0;
 }
 
-// M, B, then the rows a mask B (or a mask M) leaves to the stream: the only
-// bytes that can follow M and B in a stream that decodes right.
-std::vector<uint8_t> candidate(uint8_t m, uint8_t b, const uint8_t plane[8]) {
-  std::vector<uint8_t> s{m, b};
+// The mask that decides which rows follow M and B: B after a partial copy's
+// M, else M itself (a common value's).
+uint8_t maskOf(uint8_t m, uint8_t b) {
   const uint8_t kind = m & 0xFC;
   const bool copy = (m & 3) != 3 && (kind == 0x20 || kind == 0x40);
-  const uint8_t mask = copy ? b : m;
+  return copy ? b : m;
+}
+
+size_t zeroBits(uint8_t mask) {
+  size_t n = 0;
+  for (int r = 0; r < 8; ++r) n += !(mask & (0x80 >> r));
+  return n;
+}
+
+// M, B, then the rows the mask leaves to the stream: the only bytes that can
+// follow M and B in a stream that decodes right.
+void candidate(uint8_t m, uint8_t b, const uint8_t plane[8], std::vector<uint8_t>& s) {
+  s.assign({m, b});
+  const uint8_t mask = maskOf(m, b);
   for (int r = 0; r < 8; ++r)
     if (!(mask & (0x80 >> r))) s.push_back(plane[r]);
-  return s;
+}
+
+// Whether some stream of M, B and the rows left, `size` bytes in all,
+// decodes to the plane.
+bool anyOfSize(size_t size, uint8_t planes[4][8], int p, std::vector<uint8_t>& s) {
+  for (int m = 0; m < 256; ++m)
+    for (int b = 0; b < 256; ++b) {
+      if (2 + zeroBits(maskOf(uint8_t(m), uint8_t(b))) != size) continue;
+      candidate(uint8_t(m), uint8_t(b), planes[p], s);
+      if (decodesTo(s, 2, planes, p)) return true;
+    }
+  return false;
 }
 
 }  // namespace
 
+// Sizes tried from the smallest up, so the first that decodes is the answer.
 size_t shortestPlane(uint8_t planes[4][8], int p) {
-  size_t best = 9999;
   if (decodesTo({}, 0, planes, p) || decodesTo({}, 1, planes, p)) return 0;
-  const std::vector<uint8_t> raw(planes[p], planes[p] + 8);
-  if (decodesTo(raw, 3, planes, p)) best = 8;
-  for (int m = 0; m < 256; ++m) {
-    if (decodesTo({uint8_t(m)}, 2, planes, p)) best = std::min<size_t>(best, 1);
-    for (int b = 0; b < 256; ++b) {
-      const std::vector<uint8_t> s = candidate(uint8_t(m), uint8_t(b), planes[p]);
-      if (s.size() < best && decodesTo(s, 2, planes, p)) best = s.size();
-    }
-  }
-  return best;
+  std::vector<uint8_t> s;
+  for (int m = 0; m < 256; ++m)
+    if (decodesTo({uint8_t(m)}, 2, planes, p)) return 1;
+  for (size_t size = 2; size < 8; ++size)
+    if (anyOfSize(size, planes, p, s)) return size;
+  return 8;  // raw always decodes
 }
 
 size_t shortestPsg(const std::vector<uint8_t>& tiles) {
@@ -101,16 +120,19 @@ struct Search {
   // Every run of `kind` from pos whose words match the entries.
   void runs(size_t pos, const StmState& s, size_t cost, StmRun kind) {
     const unsigned lo = kind == StmRun::Literal ? 1 : 2, hi = kind == StmRun::Literal ? 63 : 65;
-    std::vector<uint8_t> lows;
+    lows.clear();
     for (size_t k = pos; k < e.size() && k < pos + hi; ++k) lows.push_back(uint8_t(e[k] & 0xFF));
     for (unsigned n = lo; n <= lows.size(); ++n) {
       StmState after = s;
-      const std::vector<uint16_t> words = applyRun(after, kind, n, lows.data());
+      words.clear();
+      applyRun(after, kind, n, lows.data(), words);
       // A longer run only adds words, so the first mismatch ends the search.
       if (!std::equal(words.begin(), words.end(), e.begin() + pos)) break;
       reach(pos + n, after, cost + (kind == StmRun::Literal ? 1 + n : 2));
     }
   }
+  std::vector<uint8_t> lows;  // scratch, kept between calls
+  std::vector<uint16_t> words;
 
   void expand(size_t node, size_t cost) {
     const size_t pos = node / kStates;

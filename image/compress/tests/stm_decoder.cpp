@@ -11,8 +11,8 @@ void applySetter(StmState& s, uint8_t byte) {
   s.hh = byte >> 3;
 }
 
-std::vector<uint16_t> applyRun(StmState& s, StmRun kind, unsigned count, const uint8_t* lows) {
-  std::vector<uint16_t> words;
+void applyRun(StmState& s, StmRun kind, unsigned count, const uint8_t* lows,
+              std::vector<uint16_t>& words) {
   for (unsigned k = 0; k < count; ++k) {
     const unsigned first = s.hh << 8 | lows[0];
     if (kind == StmRun::Copy) words.push_back(static_cast<uint16_t>(first));
@@ -24,7 +24,6 @@ std::vector<uint16_t> applyRun(StmState& s, StmRun kind, unsigned count, const u
     s.hh = s.saved;
     s.pending = false;
   }
-  return words;
 }
 
 namespace {
@@ -53,14 +52,12 @@ StmMap decodeStm(const std::vector<uint8_t>& stream) {
   StmState s;
   for (uint8_t b = in.next(); b != 0x00; b = in.next()) {
     const unsigned n = b >> 2;
-    std::vector<uint16_t> words;
     switch (b & 3) {
-      case 1: words = applyRun(s, StmRun::Copy, n + 2, in.take(1)); break;
-      case 3: words = applyRun(s, StmRun::Successive, n + 2, in.take(1)); break;
-      case 0: words = applyRun(s, StmRun::Literal, n, in.take(n)); break;
+      case 1: applyRun(s, StmRun::Copy, n + 2, in.take(1), map.entries); break;
+      case 3: applyRun(s, StmRun::Successive, n + 2, in.take(1), map.entries); break;
+      case 0: applyRun(s, StmRun::Literal, n, in.take(n), map.entries); break;
       case 2: applySetter(s, b); break;
     }
-    map.entries.insert(map.entries.end(), words.begin(), words.end());
   }
   if (in.at != stream.size()) throw StmError("bytes after the end byte");
   return map;

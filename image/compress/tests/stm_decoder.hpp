@@ -27,9 +27,11 @@ enum class StmRun { Copy, Successive, Literal };
 // A setter byte hhhhht10.
 void applySetter(StmState& s, uint8_t byte);
 
-// The words a run writes (count words; `lows` holds 1 byte for a copy or a
-// successive run, `count` bytes for a literal run), the state updated after it.
-std::vector<uint16_t> applyRun(StmState& s, StmRun kind, unsigned count, const uint8_t* lows);
+// Appends the words a run writes to `words` (count words; `lows` holds 1 byte
+// for a copy or a successive run, `count` bytes for a literal run) and
+// updates the state after it.
+void applyRun(StmState& s, StmRun kind, unsigned count, const uint8_t* lows,
+              std::vector<uint16_t>& words);
 
 struct StmMap {
   unsigned width = 0;            // 1 to 256
