@@ -220,6 +220,18 @@ TEST(StmCompress, FewestBytesAgainstAnExhaustiveSearch) {
   }
 }
 
+// Longer maps, so that runs of up to 65 and literal runs of up to 63 meet
+// high-byte changes and each other.
+TEST(StmCompress, FewestBytesOnLongerMapsAgainstAnExhaustiveSearch) {
+  std::mt19937 rng(141414);
+  for (int round = 0; round < 4; ++round) {
+    const Entries e = randomMap(rng, 60 + rng() % 40, 1 + round % 4);
+    const Bytes out = stmCompress(e, e.size());
+    expectRoundTrip(e, e.size(), out);
+    EXPECT_EQ(out.size(), testfmt::shortestStm(e)) << "round " << round << ": " << hex(out);
+  }
+}
+
 // A 256 x 192 screen of 300 tiles with flips, clustered as drawn screens are:
 // the shortest parse is shorter than the greedy one.
 TEST(StmCompress, ScreenOfFlippedTilesShorterThanTheGreedyParse) {
