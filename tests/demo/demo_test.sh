@@ -17,8 +17,9 @@ mode=${1:?usage: demo_test.sh without-optional-tools | with-optional-tools}
 
 # The tools of the optional parts, by part, as demo.sh names them.
 viewer_tools=(pasmo mednafen ffmpeg)
-player_tools=(sdcc sdasz80 sdldz80 makebin mame)
-optional=("${viewer_tools[@]}" "${player_tools[@]}" ffprobe)
+player_tools=(sdcc mame)
+# Hidden with them: the rest of their packages' programs.
+optional=("${viewer_tools[@]}" "${player_tools[@]}" ffprobe sdasz80 sdldz80 makebin)
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -53,6 +54,18 @@ hidden_path() {
   printf '%s\n' "$bin"
 }
 
+# The line demo.sh gives for a part whose tools are hidden: all of them but
+# those in /usr/games, which demo.sh looks in too and no PATH can hide.
+skip_line() {
+  local part=$1 packages=$2 tool missing=()
+  shift 2
+  for tool in "$@"; do [[ -x /usr/games/$tool ]] || missing+=("$tool"); done
+  local list=${missing[0]} i last=$((${#missing[@]} - 1))
+  for ((i = 1; i < last; i++)); do list+=", ${missing[i]}"; done
+  ((last > 0)) && list+=" and ${missing[last]}"
+  printf '  skipped the %s: needs %s (sudo apt-get install %s)\n' "$part" "$list" "$packages"
+}
+
 have() { command -v "$1" >/dev/null 2>&1 || [[ -x /usr/games/$1 ]]; }
 
 run_demo() {
@@ -65,6 +78,7 @@ run_demo() {
 check_converted() {
   local file
   for file in sprites.ptn sprites.pal png_sprites.ptn png_sprites.pal jingle.sn7 frame_sms.bin \
+              background.psgcompr background.stmcompr \
               background.ptn background.map background.pal; do
     [[ -s $tmp/out/$file ]] || fail "demo.sh did not write $file"
   done
@@ -76,11 +90,11 @@ case $mode in
     status=$?
     ((status == 0)) || fail "exit status $status, not 0"
     check_converted
-    grep -qx '  skipped the viewer: needs pasmo, mednafen and ffmpeg (sudo apt-get install pasmo mednafen ffmpeg)' "$tmp/log" ||
-      fail "no skip line for the viewer part"
-    grep -qx '  skipped the player: needs sdcc and mame (sudo apt-get install sdcc mame)' "$tmp/log" ||
-      fail "no skip line for the player part"
-    [[ ! -e $tmp/out/viewer.png && ! -e $tmp/out/jingle.wav ]] || fail "a skipped part wrote its output"
+    line=$(skip_line viewer "pasmo mednafen ffmpeg" "${viewer_tools[@]}")
+    grep -qxF "$line" "$tmp/log" || fail "no line: $line"
+    line=$(skip_line player "sdcc mame" "${player_tools[@]}")
+    grep -qxF "$line" "$tmp/log" || fail "no line: $line"
+    [[ ! -e $tmp/out/viewer.png && ! -e $tmp/out/background-screen.png && ! -e $tmp/out/jingle.wav ]] || fail "a skipped part wrote its output"
     ;;
   with-optional-tools)
     missing=()
@@ -94,7 +108,7 @@ case $mode in
     ((status == 0)) || fail "exit status $status, not 0"
     check_converted
     ! grep -q 'skipped' "$tmp/log" || fail "a part was skipped with every tool present"
-    for file in viewer.png background.png jingle.wav; do
+    for file in viewer.png background-screen.png jingle.sms jingle.wav; do
       [[ -s $tmp/out/$file ]] || fail "demo.sh did not write $file"
     done
     ;;
