@@ -76,19 +76,22 @@ TEST_P(RealTuneTest, ReferenceWalkAgreesWithKnownFacts) {
 }
 
 // The header's count of samples in the whole tune (at 0x18) against the
-// frames the reference finds: a tune whose frame waits are those of its
-// rate (0x62 at 60 Hz, 0x63 at 50 Hz) lasts its frames, and less than a
+// frames the reference finds: a tune lasts its frames, and less than a
 // frame more for each stretch (before the loop, from it) whose end drops
-// the part of a frame left.
+// the part of a frame left. The header counts a frame wait of the other
+// rate (0x62 in a 50 Hz tune, 0x63 in a 60 Hz one, as one real tune has)
+// at that rate's length, while the stream makes it one frame of the tune's.
 TEST_P(RealTuneTest, ReferenceFramesAgreeWithHeaderLength) {
   std::string f = file();
   reference::Walk w = reference::walk(f);
-  size_t otherRate = w.frameSamples == 882 ? w.waits62 : w.waits63;
-  if (otherRate != 0) GTEST_SKIP() << "frame waits of the other rate: a frame is not 1/rate s";
+  const bool fifty = w.frameSamples == 882;
+  const long long otherRate = static_cast<long long>(fifty ? w.waits62 : w.waits63);
+  const long long otherSamples = fifty ? 735 : 882;
   unsigned long long total = 0;
   for (int i = 3; i >= 0; --i) total = total << 8 | static_cast<unsigned char>(f[0x18 + i]);
   // (A header may count a few samples short, as one here does.)
-  long long played = static_cast<long long>(w.frames() * w.frameSamples);
+  long long played = static_cast<long long>(w.frames() * w.frameSamples) +
+                     otherRate * (otherSamples - static_cast<long long>(w.frameSamples));
   long long left = static_cast<long long>(total) - played;
   EXPECT_GE(left, -4);
   EXPECT_LT(left, (w.hasLoop ? 2 : 1) * static_cast<long long>(w.frameSamples));
