@@ -16,21 +16,23 @@ cmake -S "$root" -B "$build" -DSMS_FUZZ=ON -DSMS_BUILD_TESTS=OFF -DCMAKE_BUILD_T
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tilecut_fuzz tunepress cellswap >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tilecut_fuzz tilemap_fuzz tunepress cellswap >/dev/null
 
 profiles=$(mktemp -d)
 trap 'rm -rf "$profiles"' EXIT
-for target in tilecut tunepress cellswap; do
+for target in tilecut tilemap tunepress cellswap; do
   case $target in
-    tilecut) program=$build/fuzz/tilecut_fuzz sources=$root/image ;;
-    tunepress) program=$build/music/tunepress sources=$root/music ;;
-    cellswap) program=$build/map/cellswap sources=$root/map ;;
+    tilecut) program=$build/fuzz/tilecut_fuzz sources=("$root/image/tilecut" "$root/image/lib") ;;
+    tilemap) program=$build/fuzz/tilemap_fuzz
+      sources=("$root/image/tilemap" "$root/image/lib" "$root/image/compress") ;;
+    tunepress) program=$build/music/tunepress sources=("$root/music") ;;
+    cellswap) program=$build/map/cellswap sources=("$root/map") ;;
   esac
   [[ -d $afl/afl/$target ]] || continue
   mkdir -p "$profiles/$target/run"
   find "$afl/afl/$target" -path '*/queue/id*' -type f -print0 | while IFS= read -r -d '' input; do
     case $target in
-      tilecut) args=("$input" "$profiles/$target/run") ;;
+      tilecut | tilemap) args=("$input" "$profiles/$target/run") ;;
       *) args=("$input" "$profiles/$target/run/out") ;;
     esac
     LLVM_PROFILE_FILE="$profiles/$target/%p.profraw" timeout 10 "$program" "${args[@]}" \
@@ -38,6 +40,7 @@ for target in tilecut tunepress cellswap; do
   done
   llvm-profdata-14 merge -sparse "$profiles/$target"/*.profraw -o "$profiles/$target.profdata"
   echo "== $target ($(find "$afl/afl/$target" -path '*/queue/id*' -type f | wc -l) inputs)"
-  llvm-cov-14 report "$program" -instr-profile="$profiles/$target.profdata" \
-    $(find "$sources" -maxdepth 1 -name '*.cpp' | sort) | sed "s|$sources/||"
+  mapfile -t files < <(find "${sources[@]}" -maxdepth 1 -name '*.cpp' | sort)
+  llvm-cov-14 report "$program" -instr-profile="$profiles/$target.profdata" "${files[@]}" |
+    sed "s|$root/||"
 done

@@ -4,7 +4,7 @@
 # limit (a sanitizer report, a signal, a hang, or any other status).
 #
 # Usage: fuzz/replay.sh TARGET BUILD-FOLDER FILE...
-#   TARGET is tilecut, tunepress or cellswap; BUILD-FOLDER is a fuzz build
+#   TARGET is tilecut, tilemap, tunepress or cellswap; BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
 # A run that ends with exit status 0 must have left a complete output:
 #   tunepress  an sn7 stream: loop word 0 or inside the stream, no codes
@@ -13,7 +13,17 @@
 #              the summary line giving its length;
 #   cellswap   every whole entry of the input converted;
 #   tilecut    checked by tilecut_fuzz itself (the pattern file is half the
-#              pixel count, the palette file a multiple of 16 up to 256).
+#              pixel count, the palette file a multiple of 16 up to 256);
+#   tilemap    checked by tilemap_fuzz itself (see tilemap_fuzz.cpp): TILES
+#              whole 32-byte tiles or a valid .psgcompr file, MAP one entry
+#              per cell (raw or a valid .stmcompr file) with bits 13-15
+#              clear and tile numbers from the base to below the limit and
+#              the known tiles, the picture's low 4 bits drawn again from
+#              them, a 16- or 32-byte palette, and all of it exactly the
+#              tiling worked out in tilemap_expect.cpp; status 0 or 1 as
+#              that works out; nothing but the outputs of a success left
+#              beside the inputs. Here also: nothing on standard error after
+#              a success, a line "tilemap: ..." after a failure.
 # A run that fails must leave nothing in the output's folder. tunepress also
 # gets each input through a pipe, which it reads without knowing the length
 # beforehand, and with -q, and must give the same result: with -q, no notes
@@ -32,6 +42,7 @@ limit=${REPLAY_TIMEOUT:-10}
 
 case $target in
   tilecut) program=$build/fuzz/tilecut_fuzz ;;
+  tilemap) program=$build/fuzz/tilemap_fuzz ;;
   tunepress) program=$build/music/tunepress ;;
   cellswap) program=$build/map/cellswap ;;
   *) echo "replay.sh: unknown target $target" >&2; exit 2 ;;
@@ -116,12 +127,30 @@ quiet_fault() {
 }
 
 # Nothing but the output file may be left in the run's folder, and nothing
-# at all after a failure.
+# at all after a failure. tilemap_fuzz writes its inputs there too.
 leftover_fault() {
   local left
+  if [[ $target == tilemap ]]; then
+    left=$(cd "$work/run" && ls -A | grep -v -x -e image -e tileset -e mask)
+    if [[ $1 == 0 ]]; then
+      left=$(grep -v -x -e tiles -e tiles.psgcompr -e map -e map.stmcompr -e palette <<<"$left")
+    fi
+    if [[ -n $left ]]; then echo "exit status $1 left in the output's folder: $left"; fi
+    return
+  fi
   left=$(cd "$work/run" && ls -A | grep -v -x -e out.sn7 -e out.bin -e piped.sn7 -e quiet.sn7)
   if [[ $target != tilecut && -n $left ]]; then echo "files left in the output's folder: $left"; return; fi
   if [[ $1 == 1 && $target == tunepress && -e $work/run/out.sn7 ]]; then echo "failed run made the output"; fi
+}
+
+# tilemap: silent on success; on failure a message naming the program, one
+# line unless an option's text that it quotes has line breaks of its own.
+message_fault() {
+  if [[ $1 == 0 && -s $work/stderr ]]; then echo "exit status 0 with a message: $(head -c 80 "$work/stderr")"; fi
+  if [[ $1 == 1 ]] && ! { head -n 1 "$work/stderr" | grep -q '^tilemap: .' &&
+                          [[ $(tail -c 1 "$work/stderr" | od -An -tu1) == *10 ]]; }; then
+    echo "exit status 1 without a line 'tilemap: ...' on standard error"
+  fi
 }
 
 work=$(mktemp -d)
@@ -131,7 +160,7 @@ for input in "$@"; do
   [[ -f $input ]] || continue
   rm -rf "$work/run" && mkdir "$work/run"
   case $target in
-    tilecut) args=("$input" "$work/run") ;;
+    tilecut | tilemap) args=("$input" "$work/run") ;;
     tunepress) args=("$input" "$work/run/out.sn7") ;;
     cellswap) args=("$input" "$work/run/out.bin") ;;
   esac
@@ -139,6 +168,7 @@ for input in "$@"; do
   status=$?
   what=$(judge "$status" "${args[1]}")
   if [[ -z $what ]]; then what=$(leftover_fault "$status"); fi
+  if [[ -z $what && $target == tilemap ]]; then what=$(message_fault "$status"); fi
   if [[ -z $what && $target == tunepress ]]; then what=$(quiet_fault "$status"); fi
   if [[ -z $what && $target == tunepress ]]; then what=$(pipe_fault "$status"); fi
   [[ -z $what ]] && continue

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fills a folder with starting inputs for the fuzz targets:
 #   OUT/tilecut/    images, each behind tilecut_fuzz's control bytes
+#   OUT/tilemap/    images, tilesets and masks behind tilemap_fuzz's header
 #   OUT/tunepress/  VGM and gzip-compressed VGM sound logs
 #   OUT/cellswap/   Mega Drive name tables
 # Small files made here, plus the small real files from the fixtures folder
@@ -10,15 +11,15 @@
 set -euo pipefail
 out=$1
 fixtures=${2:-$(cd "$(dirname "$0")/.." && pwd)/../shared/fixtures}
-mkdir -p "$out/tilecut" "$out/tunepress" "$out/cellswap"
+mkdir -p "$out/tilecut" "$out/tilemap" "$out/tunepress" "$out/cellswap"
 
 # Little-endian fields as printf escapes.
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
 le32() { printf '%s%s' "$(le16 $(($1 & 65535)))" "$(le16 $((($1 >> 16) & 65535)))"; }
 
-# An 8-bit bitmap: bmp WIDTH HEIGHT [GAP] with GAP spare bytes between the
-# colour table and the pixels; pixel values cycle through 0 to 31.
-bmp() {
+# The headers and colour table of an 8-bit bitmap: bmp_head WIDTH HEIGHT
+# [GAP] with GAP spare bytes between the colour table and the pixels.
+bmp_head() {
   local w=$1 h=$2 gap=${3:-0} offset table="" i
   offset=$((1078 + gap))
   printf '%b' "BM$(le32 $((offset + w * h)))$(le32 0)$(le32 $offset)"
@@ -29,7 +30,58 @@ bmp() {
   done
   printf '%b' "$table"
   head -c "$gap" /dev/zero
+}
+
+# An 8-bit bitmap: bmp WIDTH HEIGHT [GAP]; pixel values cycle through 0 to 31.
+bmp() {
+  local w=$1 h=$2 i
+  bmp_head "$@"
   for ((i = 0; i < w * h; i++)); do printf '%b' "\\x$(printf %02x $((i % 32)))"; done
+}
+
+# Cells for tilemap, in reading order: a tile A, A flipped left to right,
+# upside down and both, A in the sprite palette, another tile B, a blank
+# cell, A flipped left to right in the sprite palette, a tile C and C
+# flipped left to right; then again. A is asymmetric every way, so each
+# flip finds A only by that flip; C is the same turned half a turn, so C
+# flipped left to right is C flipped upside down too.
+cell_pixels_awk='
+  function a(i, j) { return (3 * i + 5 * j + 7 * i * j) % 16 }
+  function pixel(x, y,   c, i, j, k) {
+    c = int(y / 8) * int(w / 8) + int(x / 8); i = x % 8; j = y % 8; k = c % 10
+    if (mode == "mask") return (c % 3 == 0 && i == 7 && j == 0) ? 1 : 0
+    if (k == 0) return a(i, j)
+    if (k == 1) return a(7 - i, j)
+    if (k == 2) return a(i, 7 - j)
+    if (k == 3) return a(7 - i, 7 - j)
+    if (k == 4) return a(i, j) + 16
+    if (k == 5) return (i + 2 * j) % 16
+    if (k == 6) return 0
+    if (k == 7) return a(7 - i, j) + 16
+    if (k == 8) return (i * j + (7 - i) * (7 - j)) % 16
+    return ((7 - i) * j + i * (7 - j)) % 16
+  }'
+
+# A bitmap of such cells (or, with MODE mask, of a priority mask for them):
+# cells_bmp WIDTH HEIGHT [MODE]
+cells_bmp() {
+  bmp_head "$1" "$2"
+  printf '%b' "$(awk -v w="$1" -v h="$2" -v mode="${3:-cells}" "$cell_pixels_awk"'
+    BEGIN { for (y = h - 1; y >= 0; y--) for (x = 0; x < w; x++) printf "\\x%02x", pixel(x, y) }')"
+}
+
+# 32-byte planar patterns (per row plane 0 to 3, leftmost pixel in bit 7)
+# of the cells of an 80 x 8 picture of the kind above: tileset CELL...
+tileset() {
+  printf '%b' "$(awk -v w=80 -v cells="$*" "$cell_pixels_awk"'
+    BEGIN {
+      n = split(cells, list, " ")
+      for (t = 1; t <= n; t++) for (y = 0; y < 8; y++) for (p = 0; p < 4; p++) {
+        byte = 0
+        for (x = 0; x < 8; x++) byte += (int(pixel(8 * list[t] + x, y) / 2 ^ p) % 2) * 2 ^ (7 - x)
+        printf "\\x%02x", byte
+      }
+    }')"
 }
 
 # A tilecut_fuzz input: control byte, height texts, then the image file.
@@ -51,6 +103,53 @@ for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/im
   [[ -f $f && $(stat -c %s "$f") -le 16384 ]] || continue
   controls=('\x00' '\x01' '\x0216\x00' '\x10' '\x11' '\x1216\x00')
   tilecut_seed "fixture-$i" "${controls[i % 6]}" "$f"
+  i=$((i + 1))
+done
+
+# A tilemap_fuzz input: the two header bytes with the option texts, then
+# the files given. tilemap_seed NAME HEADER-ESCAPES FILE...
+tilemap_seed() {
+  local name=$1 header=$2
+  shift 2
+  { printf '%b' "$header"; cat "$@"; } >"$out/tilemap/$name"
+}
+# A file behind its length in BYTES little-endian bytes: section BYTES FILE
+section() {
+  local size
+  size=$(stat -c %s "$2")
+  printf '%b' "$(le32 "$size")" | head -c "$1"
+  cat "$2"
+}
+cells_bmp 40 16 >"$work/cells.bmp"
+cells_bmp 40 16 mask >"$work/mask.bmp"
+cells_bmp 8 8 >"$work/one-cell.bmp"
+cells_bmp 2048 8 >"$work/256-wide.bmp"
+cells_bmp 2056 8 >"$work/257-wide.bmp"
+tileset 5 0 0 2 >"$work/tiles-b-a-a-a2"
+{ cat "$work/tiles-b-a-a-a2"; printf x; } >"$work/tiles-33"
+section 2 "$work/tiles-b-a-a-a2" >"$work/tileset-section"
+section 2 "$work/tiles-33" >"$work/bad-tileset-section"
+section 3 "$work/mask.bmp" >"$work/mask-section"
+tilemap_seed cells '\x00\x00' "$work/cells.bmp"
+tilemap_seed cells-palette '\x01\x00' "$work/cells.bmp"
+tilemap_seed cells-no-flip-compressed '\xc8\x00' "$work/cells.bmp"
+tilemap_seed cells-palette-compressed '\xc1\x00' "$work/cells.bmp"
+tilemap_seed tileset-base-16-max-64 '\x03\x0316\x0064\x00' "$work/tileset-section" "$work/cells.bmp"
+tilemap_seed tileset-33-bytes '\x02\x00' "$work/bad-tileset-section" "$work/cells.bmp"
+tilemap_seed mask '\x04\x00' "$work/mask-section" "$work/cells.bmp"
+tilemap_seed mask-is-image-priority-options-last '\x14\x0c' "$work/cells.bmp"
+tilemap_seed max-tiles-3-one-short '\x00\x023\x00' "$work/cells.bmp"
+tilemap_seed max-tiles-4-exact '\x00\x024\x00' "$work/cells.bmp"
+tilemap_seed base-511-max-512 '\x00\x03511\x00512\x00' "$work/one-cell.bmp"
+tilemap_seed mixed-halves '\x00\x00' "$work/8x8.bmp"
+tilemap_seed empty-image-compressed '\xc1\x00' "$work/0x0.bmp"
+tilemap_seed 256-cells-wide-stm '\x80\x00' "$work/256-wide.bmp"
+tilemap_seed 257-cells-wide-stm '\x80\x00' "$work/257-wide.bmp"
+i=0
+for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/image/*; do
+  [[ -f $f && $(stat -c %s "$f") -le 16384 ]] || continue
+  headers=('\x00\x00' '\x01\x00' '\xc1\x00' '\x21\x00' '\x14\x0c' '\x08\x00')
+  tilemap_seed "fixture-$i" "${headers[i % 6]}" "$f"
   i=$((i + 1))
 done
 

@@ -19,58 +19,21 @@
 // with an output of the wrong length, or that returns anything but 0 or 1,
 // aborts, so the fuzzer keeps it as a crash.
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_files.hpp"
+
 int tilecut_main(int argc, char** argv);
 
 namespace {
 
-std::string readAll(const char* path) {
-  std::string data;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    std::perror(path);
-    std::exit(2);
-  }
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, n);
-  std::fclose(f);
-  return data;
-}
-
-void writeAll(const std::string& path, const std::string& data) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
-    std::perror(path.c_str());
-    std::exit(2);
-  }
-}
-
-long fileLength(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return -1;
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fclose(f);
-  return n;
-}
-
-uint32_t le32(const std::string& s, size_t at) {
-  return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-         uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
-}
-
-uint32_t be32(const std::string& s, size_t at) {
-  return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
-         uint32_t(uint8_t(s[at + 2])) << 8 | uint32_t(uint8_t(s[at + 3]));
-}
+using fuzzfiles::be32;
+using fuzzfiles::fileLength;
+using fuzzfiles::le32;
 
 // Pixel count the image header declares, or -1 when the header is too short
 // to tell. Bitmap: width and height at offsets 18 and 22 (little-endian);
@@ -80,22 +43,6 @@ long long declaredPixels(const std::string& image) {
     return (long long)be32(image, 16) * be32(image, 20);
   if (image.size() >= 26) return (long long)int32_t(le32(image, 18)) * int32_t(le32(image, 22));
   return -1;
-}
-
-// Rewrites the CRC of each chunk of a PNG file that lies whole in `image`:
-// 4-byte big-endian length, 4-byte type, the data, then the CRC-32 of type
-// and data.
-void fixPngCrcs(std::string& image) {
-  if (image.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return;
-  size_t at = 8;
-  while (at + 12 <= image.size()) {
-    const uint64_t length = be32(image, at);
-    if (length > image.size() - at - 12) return;
-    const auto* start = reinterpret_cast<const Bytef*>(image.data() + at + 4);
-    const uint32_t crc = uint32_t(crc32(0, start, uInt(length + 4)));
-    for (int i = 0; i < 4; ++i) image[at + 8 + length + i] = char(crc >> (24 - 8 * i));
-    at += 12 + length;
-  }
 }
 
 void fail(const char* what, long got) {
@@ -122,7 +69,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tilecut_fuzz FUZZ-INPUT WORK-FOLDER\n");
     return 2;
   }
-  const std::string input = readAll(argv[1]);
+  const std::string input = fuzzfiles::readAll(argv[1]);
   const std::string folder = argv[2];
   size_t at = 0;
   const unsigned control = input.empty() ? 0 : uint8_t(input[at++]);
@@ -138,8 +85,8 @@ int main(int argc, char** argv) {
     texts.push_back(height);
   }
   std::string image = input.substr(at);
-  if (control & 0x10) fixPngCrcs(image);
-  writeAll(texts[1], image);
+  if (control & 0x10) fuzzfiles::fixPngCrcs(image);
+  fuzzfiles::writeAll(texts[1], image);
   std::remove(texts[2].c_str());
 
   std::vector<char*> args;
