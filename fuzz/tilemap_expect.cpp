@@ -56,7 +56,8 @@ Half halfOf(const Image& image, int32_t x, int32_t y) {
 std::vector<uint8_t> maskFlags(const Image& mask) {
   const size_t columns = size_t(mask.width / 8);
   std::vector<uint8_t> flags(columns * size_t(mask.height / 8), 0);
-  for (int32_t y = 0; y < mask.height; ++y) {
+  // A picture 0 pixels wide may declare a height of 2^31 - 8: no rows walked.
+  for (int32_t y = 0; y < (mask.width > 0 ? mask.height : 0); ++y) {
     const uint8_t* row = smsimage::rowFromTop(mask, y);
     for (int32_t x = 0; x < mask.width; ++x) {
       if (row[x] != 0) flags[size_t(y / 8) * columns + size_t(x / 8)] = 1;
@@ -108,7 +109,7 @@ void tileCells(const Settings& s, const Image& image, const std::vector<uint8_t>
   Known known;
   for (size_t j = 0; j < tileset.size() / 32; ++j) known.add(tileAt(tileset, j));
   bool sprite = false;
-  for (int32_t y = 0; y < image.height; y += 8) {
+  for (int32_t y = 0; y < (image.width > 0 ? image.height : 0); y += 8) {
     for (int32_t x = 0; x < image.width; x += 8) {
       const Half half = halfOf(image, x, y);
       if (half == Half::refused) {

@@ -102,7 +102,7 @@ std::string entriesFault(const Settings& s, const Inputs& in, const Expected& e,
   std::vector<uint8_t> known = in.tileset;
   known.insert(known.end(), tiles.begin(), tiles.end());
   size_t cell = 0;
-  for (int32_t y = 0; y < image.height; y += 8) {
+  for (int32_t y = 0; y < (image.width > 0 ? image.height : 0); y += 8) {
     for (int32_t x = 0; x < image.width; x += 8, ++cell) {
       const uint16_t entry = entries[cell];
       const std::string fault =
