@@ -97,6 +97,9 @@ int maskCells(const smsimage::Image& mask, const smsimage::Image& image,
   }
   const size_t columns = size_t(mask.width) / 8;
   cells.assign(columns * (size_t(mask.height) / 8), 0);
+  // A picture 0 pixels wide may still claim two billion rows: no cells,
+  // nothing to walk.
+  if (cells.empty()) return 0;
   for (int32_t y = 0; y < mask.height; ++y) {
     const uint8_t* row = smsimage::rowFromTop(mask, y);
     uint8_t* flags = cells.data() + size_t(y / 8) * columns;
