@@ -57,7 +57,6 @@ std::string sn7File(const TuneCase& c, const runner::TempDir& dir) {
   std::string vgm = dir.file("tune.vgm");
   runner::writeFile(vgm, c.bytes);
   runner::Result r = runner::run(TUNEPRESS_BIN, {"-q", vgm, sn7});
-  if (r.status != 0) r = runner::run(TUNEPRESS_BIN, {vgm, sn7});  // before -q existed
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   return sn7;
 }
