@@ -60,7 +60,6 @@ double soundingFrames(const Wav& w, int level) {
 std::string convert(const std::string& fixture, const runner::TempDir& dir) {
   std::string sn7 = dir.file("tune.sn7");
   runner::Result r = runner::run(TUNEPRESS_BIN, {"-q", runner::fixture("real/vgm/" + fixture), sn7});
-  if (r.status != 0) r = runner::run(TUNEPRESS_BIN, {runner::fixture("real/vgm/" + fixture), sn7});
   EXPECT_EQ(r.status, 0) << r.out;
   return sn7;
 }
