@@ -20,10 +20,10 @@ std::vector<uint8_t> readPlayerCode(std::string& path);
 // was; anything else (a device, a pipe) is written in place.
 void writeOutput(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// The whole file; throws Failure "cannot read WHAT (reason): PATH".
 // True when both paths name one existing file (any spelling or link).
 bool sameFile(const std::string& a, const std::string& b);
 
+// The whole file; throws Failure "cannot read WHAT (reason): PATH".
 std::vector<uint8_t> readBytes(const std::string& path, const std::string& what);
 
 // A fresh folder under $TMPDIR (or /tmp), removed with what it holds.
