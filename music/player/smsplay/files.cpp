@@ -47,15 +47,16 @@ void writeInPlace(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!ok) throw Failure("cannot write (" + std::string(std::strerror(errno)) + "): " + path);
 }
 
-// Beside the output, with the mode a new file would get.
-void writeBeside(const std::string& path, const std::vector<uint8_t>& bytes) {
+// Beside the output, with the mode of the file it replaces (`existing`,
+// null when there is none) or else the mode a new file would get.
+void writeBeside(const std::string& path, const struct stat* existing,
+                 const std::vector<uint8_t>& bytes) {
   std::string temp = path + ".smsplay-XXXXXX";
   int fd = mkstemp(&temp[0]);
   if (fd < 0) throw Failure("cannot write (" + std::string(std::strerror(errno)) + "): " + path);
   mode_t mask = umask(0);
   umask(mask);
-  struct stat old;
-  fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
+  fchmod(fd, existing ? (existing->st_mode & 07777) : (0666 & ~mask));
   bool ok = writeAll(fd, bytes);
   if (close(fd) != 0) ok = false;
   if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
@@ -106,7 +107,7 @@ void writeOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (exists && !S_ISREG(st.st_mode))
     writeInPlace(path, bytes);
   else
-    writeBeside(path, bytes);
+    writeBeside(path, exists ? &st : nullptr, bytes);
 }
 
 TempFolder::TempFolder() {
