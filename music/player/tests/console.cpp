@@ -30,7 +30,6 @@ ConsoleLog readLog(const std::string& path) {
     std::istringstream words(line);
     std::string first;
     words >> first;
-    if (first == "start") continue;
     if (first == "end") ended = true;
     if (first == "error") log.problem = line;
     if (first == "start" || first == "end" || first == "error") continue;
