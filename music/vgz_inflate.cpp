@@ -7,14 +7,14 @@
 
 #include "tunepress.hpp"
 
+bool is_gzip(const unsigned char* data, std::size_t length) {
+  return length >= 2 && data[0] == 0x1F && data[1] == 0x8B;
+}
+
 namespace {
 
 // Deflate packs at most about 1032 bytes into one.
 constexpr std::size_t deflate_ratio_limit = 1032;
-
-bool gzip_magic_at(const unsigned char* data, std::size_t length) {
-  return length >= 2 && data[0] == 0x1F && data[1] == 0x8B;
-}
 
 // Room to inflate into at first: the size the gzip trailer gives (of its
 // last member, modulo 2^32), as far as it is believable; the buffer grows
@@ -53,7 +53,7 @@ int inflate_members(z_stream& stream, vgm_data& plain) {
     if (plain.length > vgm_length_limit) return Z_OK;
     if (result == Z_OK) continue;
     if (result != Z_STREAM_END) return result == Z_BUF_ERROR ? Z_DATA_ERROR : result;
-    if (!gzip_magic_at(stream.next_in, stream.avail_in)) return Z_OK;
+    if (!is_gzip(stream.next_in, stream.avail_in)) return Z_OK;
     result = inflateReset(&stream);
     if (result != Z_OK) return result;
   }
@@ -69,8 +69,6 @@ struct inflation {
 };
 
 }  // namespace
-
-bool is_gzip(const unsigned char* data, std::size_t length) { return gzip_magic_at(data, length); }
 
 vgm_data inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length) {
   vgm_data plain;
