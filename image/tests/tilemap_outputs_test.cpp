@@ -129,47 +129,44 @@ TEST(FailedWrite, FolderAsOutputRefused) {
   expectOutputsKept(dir, {"sub"});
 }
 
-// Runs tilemap as user nobody when the tests run as root, for whom
-// permissions do not hold; as it is otherwise.
-runner::Result runAsUser(const runner::TempDir& dir, std::vector<std::string> args) {
-  if (geteuid() != 0) return runner::run(tilemap, args);
-  fs::permissions(dir.path(), fs::perms::all);
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    if (chown(entry.path().c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
-  }
-  args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", tilemap});
-  return runner::run("/usr/bin/setpriv", args);
+// Permissions hold for tilemap run as a user without privileges: the tests'
+// own user, or nobody when the tests run as root. The folder and everything
+// in it are made that user's, so only the permission bits stand in its way.
+void handOver(const runner::Unprivileged& user, const runner::TempDir& dir) {
+  user.own(dir.path().string());
+  for (const auto& entry : fs::directory_iterator(dir.path())) user.own(entry.path().string());
 }
 
-bool canRunAsUser() { return geteuid() != 0 || runner::exists("/usr/bin/setpriv"); }
-
 TEST(ReadOnly, ExistingOutputNotWritableRefusedNotReplaced) {
-  if (!canRunAsUser()) GTEST_SKIP() << "needs setpriv (Debian: apt-get install util-linux)";
+  const runner::Unprivileged user(tilemap);
+  if (!user.unavailable().empty()) GTEST_SKIP() << user.unavailable();
   runner::TempDir dir;
   seedOutputs(dir);
   runner::writeFile(dir.file("image"), goodPicture());
   fs::permissions(dir.file("map.bin"), fs::perms::owner_read | fs::perms::group_read);
+  handOver(user, dir);
   const runner::Result r =
-      runAsUser(dir, {"-p", dir.file("palette.bin"), dir.file("image"), dir.file("tiles.bin"),
-                      dir.file("map.bin")});
+      user.run({"-p", dir.file("palette.bin"), dir.file("image"), dir.file("tiles.bin"),
+                dir.file("map.bin")});
   expectRefusal(r, "tilemap: " + dir.file("map.bin") + ": Permission denied");
   expectOutputsKept(dir);
 }
 
 TEST(ReadOnly, WritableOutputInReadOnlyFolderRefused) {
-  if (!canRunAsUser()) GTEST_SKIP() << "needs setpriv (Debian: apt-get install util-linux)";
+  const runner::Unprivileged user(tilemap);
+  if (!user.unavailable().empty()) GTEST_SKIP() << user.unavailable();
   runner::TempDir dir;
   const std::string locked = dir.file("locked");
   fs::create_directory(locked);
   runner::writeFile(locked + "/map.bin", earlier);
   runner::writeFile(dir.file("image"), goodPicture());
-  if (geteuid() == 0 && chown((locked + "/map.bin").c_str(), 65534, 65534) != 0) FAIL() << "chown";
+  handOver(user, dir);
+  user.own(locked + "/map.bin");
   // The file may be written, but no file can be made beside it.
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
                               fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-  const runner::Result r =
-      runAsUser(dir, {dir.file("image"), dir.file("tiles.bin"), locked + "/map.bin"});
+  const runner::Result r = user.run({dir.file("image"), dir.file("tiles.bin"), locked + "/map.bin"});
   fs::permissions(locked, fs::perms::owner_all);
   expectRefusal(r, "tilemap: " + locked + "/map.bin: cannot create a file in " +
                        fs::canonical(locked).string() + ": Permission denied");
