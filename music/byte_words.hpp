@@ -1,10 +1,18 @@
-// Eight bytes at a time: loading them as one 64-bit word and finding bytes
-// in it with plain integer operations, so that a run of commands is looked
-// at in one step instead of byte by byte.
+// Little-endian words in memory (the VGM header's fields, commands'
+// operands), and eight bytes at a time: loading them as one 64-bit word and
+// finding bytes in it with plain integer operations, so that a run of
+// commands is looked at in one step instead of byte by byte.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+
+// The two or four bytes at data as a word, the first byte in the low byte.
+inline std::uint32_t load_le16(const unsigned char* data) { return data[0] | data[1] << 8; }
+
+inline std::uint32_t load_le32(const unsigned char* data) {
+  return data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+}
 
 // The eight bytes at data as a word, the first byte in the low byte.
 inline std::uint64_t load_le64(const unsigned char* data) {

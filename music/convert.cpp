@@ -12,18 +12,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "byte_words.hpp"
 #include "walk.hpp"
 
 namespace {
 
-std::uint32_t le32_at(const unsigned char* data) {
-  return data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
-}
-
 // Version 1.50 and later may move the command stream with the data offset
 // field at 0x34 (counted from 0x34); 0 there, or an older file, means 0x40.
 std::size_t find_stream_start(const unsigned char* vgm, std::uint32_t version) {
-  std::uint32_t data_offset = le32_at(vgm + 0x34);
+  std::uint32_t data_offset = load_le32(vgm + 0x34);
   if (version < 0x150 || data_offset == 0) return vgm_header_size;
   return 0x34 + static_cast<std::size_t>(data_offset);
 }
@@ -31,7 +28,7 @@ std::size_t find_stream_start(const unsigned char* vgm, std::uint32_t version) {
 // The loop offset at 0x1C counts from 0x1C; a loop point outside the command
 // stream can never be met.
 std::size_t find_loop_point(const unsigned char* vgm, std::size_t start, std::size_t end) {
-  std::uint32_t loop_offset = le32_at(vgm + 0x1C);
+  std::uint32_t loop_offset = load_le32(vgm + 0x1C);
   std::size_t at = 0x1C + static_cast<std::size_t>(loop_offset);
   if (loop_offset == 0 || at < start || at >= end) return no_loop;
   return at;
@@ -42,8 +39,8 @@ std::size_t find_loop_point(const unsigned char* vgm, std::size_t start, std::si
 command_stream find_stream(const vgm_data& file) {
   command_stream stream;
   stream.vgm = file.bytes.data.get();
-  stream.version = le32_at(stream.vgm + 0x08);
-  stream.frame_samples = le32_at(stream.vgm + 0x24) == 50 ? 882 : 735;
+  stream.version = load_le32(stream.vgm + 0x08);
+  stream.frame_samples = load_le32(stream.vgm + 0x24) == 50 ? 882 : 735;
   stream.start = find_stream_start(stream.vgm, stream.version);
   stream.end = file.length;
   stream.loop_point = find_loop_point(stream.vgm, stream.start, stream.end);
@@ -97,7 +94,7 @@ sn7_stream convert_vgm(const char* vgm_path, const vgm_data& vgm) {
     if (std::none_of(loop, end, is_wait_code)) fail("The loop holds no wait :%s\n", vgm_path);
     sn7.loop_word[0] = static_cast<unsigned char>((2 + loop_codes) & 0xFF);
     sn7.loop_word[1] = static_cast<unsigned char>((2 + loop_codes) >> 8);
-  } else if (le32_at(vgm.bytes.data.get() + 0x1C) != 0) {
+  } else if (load_le32(vgm.bytes.data.get() + 0x1C) != 0) {
     print_text("warning, the loop point was not met.\n");
   }
   return sn7;

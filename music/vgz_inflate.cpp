@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "byte_words.hpp"
 #include "tunepress.hpp"
 
 bool is_gzip(const unsigned char* data, std::size_t length) {
@@ -22,8 +23,7 @@ constexpr std::size_t deflate_ratio_limit = 1032;
 std::size_t first_inflate_size(const unsigned char* packed, std::size_t length) {
   std::size_t size = 1 << 16;
   if (length >= 18) {
-    const unsigned char* end = packed + length;
-    size = end[-4] | end[-3] << 8 | end[-2] << 16 | static_cast<std::size_t>(end[-1]) << 24;
+    size = load_le32(packed + length - 4);
   }
   size = std::min({size, length * deflate_ratio_limit, vgm_length_limit});
   return size + vgm_header_size + vgm_padding;

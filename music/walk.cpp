@@ -40,12 +40,6 @@ constexpr std::size_t longest_run_reach = 15;
 constexpr std::size_t slice_bytes = note_room_limit / longest_note;
 constexpr std::size_t slice_codes = slice_bytes + longest_run_reach + 8;
 
-std::uint32_t le16_at(const unsigned char* data) { return data[0] | data[1] << 8; }
-
-std::uint32_t le32_at(const unsigned char* data) {
-  return data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
-}
-
 // Lengths, command byte included, of the commands for other chips; 1 for
 // bytes that mean nothing in the format.
 constexpr std::array<unsigned char, 256> other_chip_lengths() {
@@ -79,7 +73,7 @@ constexpr std::array<unsigned char, 256> skipped_lengths = other_chip_lengths();
 // another chip (or a byte that means nothing), stepped over whole.
 std::size_t other_command_length(const unsigned char* command, std::uint32_t version) {
   unsigned code = command[0];
-  if (code == 0x67) return 7 + static_cast<std::size_t>(le32_at(command + 3));
+  if (code == 0x67) return 7 + static_cast<std::size_t>(load_le32(command + 3));
   if (code >= 0x40 && code <= 0x4E && version < 0x160) return 2;
   return skipped_lengths[code];
 }
@@ -141,7 +135,7 @@ inline bool take_other_command(const unsigned char* command, std::uint32_t versi
                                std::uint64_t& clock, char*& note) {
   unsigned code = command[0];
   if (code == 0x61) {
-    clock += le16_at(command + 1);
+    clock += load_le16(command + 1);
     at += 3;
     return true;
   }
