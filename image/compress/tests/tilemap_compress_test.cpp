@@ -20,9 +20,6 @@ const std::string tilemap = TILEMAP_BIN;
 
 using Bytes = std::vector<uint8_t>;
 
-#define NEED_TILEMAP() \
-  if (tilemap.empty()) GTEST_SKIP() << "needs the tilemap target in this build"
-
 Bytes toBytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 std::vector<uint16_t> entriesOf(const std::string& map) {
@@ -144,19 +141,16 @@ size_t checkFolder(const std::string& folder) {
 }
 
 TEST(TilemapCompressed, RealPicturesDecodeToTheRawOutputs) {
-  NEED_TILEMAP();
   EXPECT_GE(checkFolder("real/image"), 8u);  // of 15: the 8-bit bitmap and the indexed PNGs
 }
 
 TEST(TilemapCompressed, InteropPicturesDecodeToTheRawOutputs) {
-  NEED_TILEMAP();
   EXPECT_GE(checkFolder("interop"), 34u);  // of 95; the others are RLE, OS/2, 4-bit, RGB...
 }
 
 // Flips, the sprite palette, tile numbers past 255 and priority: every high
 // byte bit, so setters of both kinds.
 TEST(TilemapCompressed, FlippedSpritePaletteAndPriorityCellsDecodeToTheRawOutputs) {
-  NEED_TILEMAP();
   runner::TempDir dir;
   const std::string image = dir.file("level.bmp");
   runner::writeFile(image, bitmap(32 * 8, 24 * 8, level(32, 24, 40, 7)));
@@ -171,7 +165,6 @@ TEST(TilemapCompressed, FlippedSpritePaletteAndPriorityCellsDecodeToTheRawOutput
 
 // A map of 256 cells across is the widest the width byte holds (written 0).
 TEST(TilemapCompressed, MapOf256CellsAcross) {
-  NEED_TILEMAP();
   runner::TempDir dir;
   const std::string image = dir.file("wide.bmp");
   runner::writeFile(image, bitmap(256 * 8, 16, level(256, 2, 30, 9)));
@@ -191,7 +184,6 @@ void expectRefused(const runner::Result& r, const std::string& path) {
 }
 
 TEST(TilemapCompressed, RefusesAStmcomprMapMoreThan256CellsAcross) {
-  NEED_TILEMAP();
   runner::TempDir dir;
   const std::string image = dir.file("wider.bmp");
   runner::writeFile(image, bitmap(257 * 8, 8, level(257, 1, 4, 3)));
@@ -208,7 +200,6 @@ TEST(TilemapCompressed, RefusesAStmcomprMapMoreThan256CellsAcross) {
 // Tiles already in video memory: no new tile, so an empty .psgcompr file
 // (a count of 0 would make the console's loader decode 65536 tiles).
 TEST(TilemapCompressed, EmptyPsgcomprWhenTheTilesetHoldsEveryTile) {
-  NEED_TILEMAP();
   runner::TempDir dir;
   const std::string image = dir.file("screen.bmp");
   runner::writeFile(image, bitmap(64, 48, level(8, 6, 5, 11)));
@@ -227,7 +218,6 @@ TEST(TilemapCompressed, EmptyPsgcomprWhenTheTilesetHoldsEveryTile) {
 // A failed run leaves existing compressed outputs as they were: refused for
 // the width, for too many tiles, and for a MAP that cannot be written.
 TEST(TilemapCompressed, FailedRunsLeaveExistingCompressedOutputsUntouched) {
-  NEED_TILEMAP();
   runner::TempDir dir;
   const std::string wide = dir.file("wide.bmp"), small = dir.file("small.bmp");
   runner::writeFile(wide, bitmap(300 * 8, 8, level(300, 1, 6, 5)));
