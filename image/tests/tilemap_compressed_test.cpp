@@ -28,9 +28,7 @@ class OutputEnding : public testing::TestWithParam<Ending> {};
 
 TEST_P(OutputEnding, PicksTheFormat) {
   runner::TempDir dir;
-  const Indexed picture = sixCells();
-  runner::writeFile(dir.file("image"), bitmapFile(picture));
-  const Outputs raw = runOn(dir, bitmapFile(picture));
+  const Outputs raw = runOn(dir, bitmapFile(sixCells()));  // writes dir/image
   expectSuccess(raw.result);
   const Ending& e = GetParam();
   expectSuccess(runner::run(tilemap, {dir.file("image"), dir.file(e.tiles), dir.file(e.map)}));
