@@ -9,18 +9,17 @@
 namespace {
 
 using runner::bytes;
+using tunes::at50Hz;
 using tunes::kNoLoop;
 using tunes::psgWrites;
+using tunes::sampleWait;
 using tunes::sn7;
 using tunes::vgm;
+using tunes::withField;
 
 const char kLoopNotMet[] = "warning, the loop point was not met.\n";
 
 using tunes::summary;
-
-std::string sampleWait(unsigned samples) {
-  return bytes({0x61, static_cast<int>(samples & 0xFF), static_cast<int>(samples >> 8)});
-}
 
 // A header of 0x80 bytes whose extra part reads as PSG writes and frame
 // waits if it were ever walked.
@@ -49,10 +48,6 @@ TEST_P(HeaderAndLoop, GivesExactStreamAndConsole) {
   EXPECT_EQ(runner::hex(r.sn7), runner::hex(c.expectedSn7));
   EXPECT_EQ(r.out, c.console + summary(c.file.size(), c.expectedSn7.size()));
 }
-
-using tunes::withField;
-
-std::string at50Hz(const std::string& file) { return withField(file, 0x24, 50); }
 
 const HeaderCase kHeaderCases[] = {
     {"DataOffsetMovesStream", largeHeaderVgm(psgWrites({0xBF})), sn7(0, {0xBF}), ""},

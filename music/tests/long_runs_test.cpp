@@ -130,7 +130,7 @@ void addWaits(std::mt19937& random, std::string& commands) {
     // A frame or so at either rate, a part of one, or a long rest.
     const unsigned counts[] = {735, 882, 1470, 367, 368, 17, 12000, 65535};
     unsigned n = below(2) ? counts[below(8)] : below(1500);
-    commands += runner::bytes({0x61, static_cast<int>(n & 0xFF), static_cast<int>(n >> 8)});
+    commands += tunes::sampleWait(n);
   } else if (kind < 9) {
     for (unsigned i = below(60); i > 0; --i)
       commands.push_back(static_cast<char>(0x70 + below(32)));

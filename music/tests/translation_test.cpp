@@ -11,7 +11,9 @@
 namespace {
 
 using runner::bytes;
+using tunes::at50Hz;
 using tunes::psgWrites;
+using tunes::sampleWait;
 using tunes::sn7;
 using tunes::vgm;
 
@@ -73,18 +75,6 @@ const TranslationCase kCommandCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, Translation, testing::ValuesIn(kCommandCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Sample waits: 0x61 nn nn, 0x70-0x7F (1 to 16 samples) and 0x80-0x8F (a
-// sample-chip write, then 0 to 15 samples) add to a clock; its whole frames
-// (735 samples, 882 when the rate field says 50) become wait codes just
-// before the next code, 0x4F for each 16 frames and 0x40 + r - 1 for the r
-// left; the part of a frame left at the end is dropped. Frame waits
-// (0x62, 0x63) keep their own codes.
-std::string sampleWait(unsigned samples) {
-  return bytes({0x61, static_cast<int>(samples & 0xFF), static_cast<int>(samples >> 8)});
-}
-
-std::string at50Hz(const std::string& file) { return tunes::withField(file, 0x24, 50); }
-
 std::string ignored(int command, int count) {
   char note[32];
   std::snprintf(note, sizeof note, "[IGNORE 0x%02X],", command);
@@ -105,6 +95,12 @@ std::vector<int> sixteens(int count, std::vector<int> after) {
   return codes;
 }
 
+// Sample waits: 0x61 nn nn, 0x70-0x7F (1 to 16 samples) and 0x80-0x8F (a
+// sample-chip write, then 0 to 15 samples) add to a clock; its whole frames
+// (735 samples, 882 when the rate field says 50) become wait codes just
+// before the next code, 0x4F for each 16 frames and 0x40 + r - 1 for the r
+// left; the part of a frame left at the end is dropped. Frame waits
+// (0x62, 0x63) keep their own codes.
 const TranslationCase kSampleWaitCases[] = {
     {"OneFrame", vgm(sampleWait(735)), sn7(0, {0x40}), ""},
     {"PartsOfAFrameAddUpBeforeTheNextWrite",

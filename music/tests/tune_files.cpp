@@ -26,6 +26,8 @@ std::string withField(std::string file, size_t at, unsigned long value) {
   return file;
 }
 
+std::string at50Hz(const std::string& file) { return withField(file, 0x24, 50); }
+
 std::string gzip(const std::string& data) {
   z_stream stream{};
   if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
@@ -50,6 +52,10 @@ std::string psgWrites(const std::vector<int>& values) {
     commands.push_back(static_cast<char>(v));
   }
   return commands;
+}
+
+std::string sampleWait(unsigned samples) {
+  return runner::bytes({0x61, static_cast<int>(samples & 0xFF), static_cast<int>(samples >> 8)});
 }
 
 Conversion convert(const std::string& file, const std::string* before,

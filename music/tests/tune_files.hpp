@@ -15,15 +15,20 @@ constexpr long kNoLoop = -1;
 std::string vgm(const std::string& commands, long loopAt = kNoLoop, unsigned version = 0x150,
                 size_t headerSize = 0x40);
 
-// The file with a 32-bit little-endian field set: withField(vgm(...), 0x24,
-// 50) for a tune at 50 Hz.
+// The file with a 32-bit little-endian field set.
 std::string withField(std::string file, size_t at, unsigned long value);
+
+// The file with its rate field (0x24) at 50 Hz.
+std::string at50Hz(const std::string& file);
 
 // The bytes as one gzip member, made with zlib.
 std::string gzip(const std::string& data);
 
 // 0x50 writes of the given values, in order.
 std::string psgWrites(const std::vector<int>& values);
+
+// A wait of n samples (below 65536): 0x61 nn nn.
+std::string sampleWait(unsigned samples);
 
 struct Conversion {
   int status = -1;
