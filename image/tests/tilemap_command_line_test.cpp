@@ -12,6 +12,18 @@ const std::string usage = "Usage: tilemap [OPTION]... IMAGE TILES MAP\n";
 // Two different cells, so the map shows the numbering.
 std::string twoCells() { return bitmapFile(pictureOf({lopsided(1), lopsided(2)}, 2)); }
 
+// Writes the picture to dir/in.bmp; returns `args` with "@" standing for its
+// path, "T" and "M" for dir/T and dir/M.
+std::vector<std::string> withPaths(const runner::TempDir& dir,
+                                   const std::vector<std::string>& args) {
+  runner::writeFile(dir.file("in.bmp"), twoCells());
+  std::vector<std::string> paths;
+  for (const std::string& a : args) {
+    paths.push_back(a == "@" ? dir.file("in.bmp") : a == "T" || a == "M" ? dir.file(a) : a);
+  }
+  return paths;
+}
+
 TEST(TilemapCommandLine, HelpOnStandardOutputWhereverItStands) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"a", "b", "c", "--help"},
@@ -42,7 +54,7 @@ TEST(TilemapCommandLine, VersionPrintsProgramAndVersion) {
 
 struct RefusedLine {
   const char* name;
-  std::vector<std::string> args;  // "@" stands for a valid picture's path
+  std::vector<std::string> args;  // "@" the picture, "T" and "M" the outputs
   std::string message;            // whole standard error
 };
 
@@ -52,12 +64,7 @@ class RefusedCommandLine : public testing::TestWithParam<RefusedLine> {};
 
 TEST_P(RefusedCommandLine, OneMessageNothingWritten) {
   runner::TempDir dir;
-  runner::writeFile(dir.file("in.bmp"), twoCells());
-  std::vector<std::string> args;
-  for (const std::string& a : GetParam().args) {
-    args.push_back(a == "@" ? dir.file("in.bmp") : a == "T" || a == "M" ? dir.file(a) : a);
-  }
-  const runner::Result r = runner::run(tilemap, args);
+  const runner::Result r = runner::run(tilemap, withPaths(dir, GetParam().args));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, GetParam().message);
   EXPECT_EQ(r.out, "");
@@ -120,12 +127,7 @@ class AcceptedCommandLine : public testing::TestWithParam<AcceptedLine> {};
 
 TEST_P(AcceptedCommandLine, GivesTheseEntries) {
   runner::TempDir dir;
-  runner::writeFile(dir.file("in.bmp"), twoCells());
-  std::vector<std::string> args;
-  for (const std::string& a : GetParam().args) {
-    args.push_back(a == "@" ? dir.file("in.bmp") : a == "T" || a == "M" ? dir.file(a) : a);
-  }
-  const runner::Result r = runner::run(tilemap, args);
+  const runner::Result r = runner::run(tilemap, withPaths(dir, GetParam().args));
   expectSuccess(r);
   EXPECT_EQ(entriesOf(runner::readFile(dir.file("M"))), GetParam().entries);
 }
