@@ -57,8 +57,14 @@ std::vector<std::string> mameCommand(const std::string& rom, uint64_t frames, co
 
 }  // namespace
 
-std::string consoleMissing() {
+std::string playerCodeMissing() {
   if (access(SMSPLAY_CODE, R_OK) != 0) return "needs sdcc to build the player (Debian: apt-get install sdcc)";
+  return "";
+}
+
+std::string consoleMissing() {
+  std::string code = playerCodeMissing();
+  if (!code.empty()) return code;
   if (findMame().empty()) return "needs mame (Debian: apt-get install --no-install-recommends mame)";
   return "";
 }

@@ -10,6 +10,10 @@
 #include "runner.hpp"
 #include "timeline.hpp"
 
+// "" when the player's cartridge code was built (it needs sdcc), else why
+// not (for GTEST_SKIP).
+std::string playerCodeMissing();
+
 // "" when the emulator test can run, else why not (for GTEST_SKIP).
 std::string consoleMissing();
 

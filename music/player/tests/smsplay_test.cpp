@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "console.hpp"
 #include "runner.hpp"
 
 namespace {
@@ -12,8 +13,6 @@ constexpr size_t headerAt = 0x7FF0;
 unsigned byteAt(const std::string& s, size_t at) { return static_cast<unsigned char>(s[at]); }
 unsigned le16(const std::string& s, size_t at) { return byteAt(s, at) | byteAt(s, at + 1) << 8; }
 
-bool haveCode() { return access(SMSPLAY_CODE, R_OK) == 0; }
-const char needSdcc[] = "needs sdcc to build the player (Debian: apt-get install sdcc)";
 
 // A valid stream of `bytes` bytes: writes, a wait, the end code.
 std::string stream(size_t bytes, unsigned loop = 0) {
@@ -46,7 +45,8 @@ void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 class SmsplayImage : public testing::TestWithParam<Layout> {};
 
 TEST_P(SmsplayImage, HoldsCodeTuneAndHeader) {
-  if (!haveCode()) GTEST_SKIP() << needSdcc;
+  std::string missing = playerCodeMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
   const Layout& l = GetParam();
   runner::TempDir dir;
   std::string tune = stream(l.streamBytes, l.streamBytes > 3 ? 2 : 0), sn7 = dir.file("t.sn7"), out = dir.file("t.sms");
@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 TEST(SmsplayImage, StreamFillingBelowTheHeaderStaysInSlots0And1) {
-  if (!haveCode()) GTEST_SKIP() << needSdcc;
+  std::string missing = playerCodeMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
   size_t code = runner::readFile(SMSPLAY_CODE).size();
   runner::TempDir dir;
   for (size_t bytes : {headerAt - code, headerAt - code + 1}) {
@@ -88,7 +89,8 @@ TEST(SmsplayImage, StreamFillingBelowTheHeaderStaysInSlots0And1) {
 }
 
 TEST(SmsplayImage, ReplacesAnExistingImageWhole) {
-  if (!haveCode()) GTEST_SKIP() << needSdcc;
+  std::string missing = playerCodeMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
   runner::TempDir dir;
   runner::writeFile(dir.file("t.sn7"), stream(40));
   runner::writeFile(dir.file("t.sms"), std::string(200000, 'x'));
@@ -174,7 +176,8 @@ TEST(SmsplayRefuses, TheTuneAsItsOwnOutput) {
 }
 
 TEST(SmsplayRefuses, TooLongForACartridge) {
-  if (!haveCode()) GTEST_SKIP() << needSdcc;
+  std::string missing = playerCodeMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
   runner::TempDir dir;
   std::string sn7 = dir.file("long.sn7");
   runner::writeFile(sn7, stream((1 << 20) - 0x8000 + 1));

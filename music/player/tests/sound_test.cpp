@@ -100,7 +100,8 @@ TEST(SmsplayWav, SecondsAskedForALoopingTune) {
 
 // A tone for 30 frames, then silence: mednafen plays the cartridge.
 TEST(SmsplayRom, PlaysInMednafen) {
-  if (access(SMSPLAY_CODE, R_OK) != 0) GTEST_SKIP() << "needs sdcc to build the player (Debian: apt-get install sdcc)";
+  std::string missing = playerCodeMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
   if (access("/usr/games/mednafen", X_OK) != 0) GTEST_SKIP() << "needs mednafen (Debian: apt-get install mednafen)";
   runner::TempDir dir;
   std::string sn7 = dir.file("tone.sn7"), rom = dir.file("tone.sms"), wav = dir.file("tone.wav");
@@ -127,7 +128,8 @@ TEST(SmsplayRom, PlaysInMednafen) {
 }
 
 TEST(SmsplayInstalled, FindsThePlayerInShare) {
-  if (access(SMSPLAY_CODE, R_OK) != 0) GTEST_SKIP() << "needs sdcc to build the player (Debian: apt-get install sdcc)";
+  std::string missing = playerCodeMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
   runner::TempDir dir;
   std::string prefix = dir.file("prefix");
   // The player's part of the install (the whole project's needs every program built).
