@@ -14,10 +14,11 @@
 #ifndef SN7PLAY_H
 #define SN7PLAY_H
 
-/* Register calling convention whatever --sdcccall the caller is built with. */
-#if defined(__SDCC) && !defined(SN7_CALL)
+/* The register calling convention the player is written for, whatever
+ * --sdcccall the caller is built with. */
+#ifdef __SDCC
 #define SN7_CALL __sdcccall(1)
-#elif !defined(SN7_CALL)
+#else
 #define SN7_CALL
 #endif
 
