@@ -38,40 +38,52 @@ void readFromMemory(png_structp png, png_bytep data, size_t length) {
   reader->at += length;
 }
 
-// libpng jumps back here on a fault; nothing in this frame needs destroying.
-bool expandStream(png_structp png, png_infop info, MemoryReader* reader,
-                  std::vector<uint8_t>* rgb, std::vector<png_bytep>* rows) {
+// The whole image into `pixels`, top row first: with `expand` red, green,
+// blue per pixel (the palette expanded, any alpha dropped), else one colour
+// index per pixel. libpng jumps back here on a fault; nothing in this frame
+// needs destroying.
+bool readStream(png_structp png, png_infop info, MemoryReader* reader, bool expand,
+                std::vector<uint8_t>* pixels, std::vector<png_bytep>* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, reader, readFromMemory);
   png_read_info(png, info);
-  png_set_palette_to_rgb(png);
-  png_set_strip_alpha(png);
+  if (expand) {
+    png_set_palette_to_rgb(png);
+    png_set_strip_alpha(png);
+  } else {
+    png_set_packing(png);
+  }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const size_t width = png_get_image_width(png, info);
   const size_t height = png_get_image_height(png, info);
-  if (png_get_rowbytes(png, info) != 3 * width) return false;
-  rgb->assign(3 * width * height, 0);
+  const size_t bytes = expand ? 3 : 1;
+  if (png_get_rowbytes(png, info) != bytes * width) return false;
+  pixels->assign(bytes * width * height, 0);
   rows->resize(height);
-  for (size_t y = 0; y < height; ++y) (*rows)[y] = rgb->data() + 3 * width * y;
+  for (size_t y = 0; y < height; ++y) (*rows)[y] = pixels->data() + bytes * width * y;
   png_read_image(png, rows->data());
   return true;
 }
 
-}  // namespace
-
-std::vector<uint8_t> expandedColoursOf(const std::string& file) {
+std::vector<uint8_t> decoded(const std::string& file, bool expand) {
   MemoryReader reader{&file, 0};
-  std::vector<uint8_t> rgb;
+  std::vector<uint8_t> pixels;
   std::vector<png_bytep> rows;
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  const bool read = expandStream(png, info, &reader, &rgb, &rows);
+  const bool read = readStream(png, info, &reader, expand, &pixels, &rows);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!read) rgb.clear();
-  return rgb;
+  if (!read) pixels.clear();
+  return pixels;
 }
+
+}  // namespace
+
+std::vector<uint8_t> expandedColoursOf(const std::string& file) { return decoded(file, true); }
+
+std::vector<uint8_t> indicesOf(const std::string& file) { return decoded(file, false); }
 
 std::string tilesOf(const std::vector<uint8_t>& indices, uint32_t width,
                     uint32_t height) {

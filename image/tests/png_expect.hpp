@@ -40,4 +40,8 @@ std::vector<uint8_t> plteOf(const std::string& png);
 // dropped). Empty when libpng cannot read the file.
 std::vector<uint8_t> expandedColoursOf(const std::string& png);
 
+// The colour index of every pixel of a palette PNG, one a byte, top row
+// first, as libpng unpacks them. Empty when libpng cannot read the file.
+std::vector<uint8_t> indicesOf(const std::string& png);
+
 }  // namespace pngtest

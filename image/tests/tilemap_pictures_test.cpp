@@ -1,10 +1,6 @@
 // Pictures saved by image tools and taken from game projects, and larger
 // pictures made here: each rebuilt from TILES, MAP and the palette pixel
 // for pixel, with as many tiles as a cell-by-cell count finds.
-#include <png.h>
-
-#include <csetjmp>
-#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -37,48 +33,13 @@ Truth listedTruth(const std::string& path, uint32_t width, uint32_t height) {
   return t;
 }
 
-struct MemoryReader {
-  const std::string* file;
-  size_t at;
-};
-
-void readFromMemory(png_structp png, png_bytep data, size_t length) {
-  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  if (reader->file->size() - reader->at < length) png_error(png, "cut short");
-  std::memcpy(data, reader->file->data() + reader->at, length);
-  reader->at += length;
-}
-
-// libpng jumps back here on a fault; nothing in this frame needs destroying.
-bool unpackIndices(png_structp png, png_infop info, MemoryReader* reader, Truth* t,
-                   std::vector<png_bytep>* rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, reader, readFromMemory);
-  png_read_info(png, info);
-  png_set_packing(png);
-  png_read_update_info(png, info);
-  t->width = png_get_image_width(png, info);
-  t->height = png_get_image_height(png, info);
-  t->indices.assign(size_t(t->width) * t->height, 0);
-  rows->resize(t->height);
-  for (size_t y = 0; y < t->height; ++y) (*rows)[y] = t->indices.data() + y * t->width;
-  png_read_image(png, rows->data());
-  return true;
-}
-
-// An indexed PNG decoded here with libpng: indices one per byte, and the
+// An indexed PNG as libpng decodes it: indices one per byte, and the
 // colours libpng shows when it expands the palette.
 Truth pngTruth(const std::string& path) {
   const std::string file = runner::readFile(path);
-  MemoryReader reader{&file, 0};
-  Truth t;
-  std::vector<png_bytep> rows;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  const bool read = unpackIndices(png, info, &reader, &t, &rows);
-  png_destroy_read_struct(&png, &info, nullptr);
-  EXPECT_TRUE(read) << path;
-  t.pixelsRgb = pngtest::expandedColoursOf(file);
+  Truth t{pngtest::pngWidth(file), pngtest::pngHeight(file), pngtest::indicesOf(file),
+          pngtest::expandedColoursOf(file)};
+  EXPECT_FALSE(t.indices.empty()) << path;
   return t;
 }
 
