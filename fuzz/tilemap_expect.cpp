@@ -208,7 +208,6 @@ Expected expect(const Settings& s, const Inputs& in) {
   e.maxTiles = int32_t(maxTiles);
   e.refusal = inputRefusal(s, in);
   if (!e.refusal.empty()) return e;
-  e.tilesetTiles = in.tileset.size() / 32;
   if (in.mask) e.priorityCells = maskFlags(in.mask->image);
   tileCells(s, in.image.image, in.tileset, e);
   return e;

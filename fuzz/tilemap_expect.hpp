@@ -39,7 +39,6 @@ struct Expected {
   std::string refusal;  // why the run must fail; empty when it must succeed
   int32_t base = 0;
   int32_t maxTiles = 448;
-  size_t tilesetTiles = 0;
   std::vector<uint8_t> newTiles;  // 32 bytes each
   std::vector<uint16_t> entries;  // one per cell, reading order
   std::vector<uint8_t> priorityCells;  // one flag per cell
