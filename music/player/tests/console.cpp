@@ -7,19 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools.hpp"
+
 namespace {
 
-const char mame[] = "/usr/games/mame";
 const char mamePlugins[] = "/usr/share/games/mame/plugins";
-
-bool runnable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-std::string findMame() {
-  if (runnable(mame)) return mame;
-  runner::Result r = runner::run("/bin/sh", {"-c", "command -v mame"});
-  std::string path = r.out.substr(0, r.out.find('\n'));
-  return r.status == 0 && runnable(path) ? path : "";
-}
 
 ConsoleLog readLog(const std::string& path) {
   ConsoleLog log;
@@ -48,7 +40,7 @@ std::vector<std::string> mameCommand(const std::string& rom, uint64_t frames, co
   long seconds = static_cast<long>(std::ceil(frames / 59.92)) + 5;
   return {"SN7TAP_LOG=" + dir.file("tap.log"), "SN7TAP_FRAMES=" + std::to_string(frames),
           "HOME=" + home, "SDL_AUDIODRIVER=dummy",
-          "timeout", "-k", "5", std::to_string(seconds + 60), findMame(), "sg1000m3", "-cart", rom,
+          "timeout", "-k", "5", std::to_string(seconds + 60), tools::path("mame"), "sg1000m3", "-cart", rom,
           "-noreadconfig", "-skip_gameinfo", "-video", "none", "-sound", "none", "-nothrottle",
           "-seconds_to_run", std::to_string(seconds), "-homepath", home, "-cfg_directory", home + "/cfg",
           "-nvram_directory", home + "/nvram", "-pluginspath",
@@ -65,8 +57,7 @@ std::string playerCodeMissing() {
 std::string consoleMissing() {
   std::string code = playerCodeMissing();
   if (!code.empty()) return code;
-  if (findMame().empty()) return "needs mame (Debian: apt-get install --no-install-recommends mame)";
-  return "";
+  return tools::missing({"mame"});
 }
 
 ConsoleLog playOnConsole(const std::string& sn7Path, uint64_t frames, const runner::TempDir& dir,

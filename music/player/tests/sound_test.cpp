@@ -3,14 +3,13 @@
 // installed smsplay finding the player's code.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 
 #include "console.hpp"
 #include "runner.hpp"
 #include "timeline.hpp"
+#include "tools.hpp"
 
 namespace {
 
@@ -102,14 +101,15 @@ TEST(SmsplayWav, SecondsAskedForALoopingTune) {
 TEST(SmsplayRom, PlaysInMednafen) {
   std::string missing = playerCodeMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
-  if (access("/usr/games/mednafen", X_OK) != 0) GTEST_SKIP() << "needs mednafen (Debian: apt-get install mednafen)";
+  std::string mednafen = tools::path("mednafen");
+  if (mednafen.empty()) GTEST_SKIP() << tools::missing({"mednafen"});
   runner::TempDir dir;
   std::string sn7 = dir.file("tone.sn7"), rom = dir.file("tone.sms"), wav = dir.file("tone.wav");
   runner::writeFile(sn7, runner::bytes({0x00, 0x00, 0x8E, 0x0F, 0x90, 0x5D, 0x9F, 0x40, 0x60}));
   ASSERT_EQ(runner::run(SMSPLAY_BIN, {"--rom", rom, sn7}).status, 0);
   runner::Result r = runner::run(
       "/usr/bin/env", {"MEDNAFEN_HOME=" + dir.path().string(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                       "timeout", "-s", "INT", "-k", "5", "3", "/usr/games/mednafen", "-force_module", "sms",
+                       "timeout", "-s", "INT", "-k", "5", "3", mednafen, "-force_module", "sms",
                        "-sound", "1", "-sound.driver", "sdl", "-video.driver", "softfb", "-video.fs", "0",
                        "-soundrecord", wav, rom});
   ASSERT_TRUE(r.status == 124 || r.status == 0) << r.out << r.err;

@@ -10,19 +10,12 @@
 namespace tools {
 namespace {
 
-bool executableIn(const std::string& folder, const std::string& program) {
+// folder/program when that is an executable file, else empty.
+std::string executableIn(const std::string& folder, const std::string& program) {
   std::string path = (folder.empty() ? "." : folder) + "/" + program;
-  return access(path.c_str(), X_OK) == 0;
+  return access(path.c_str(), X_OK) == 0 ? path : "";
 }
 
-bool found(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (executableIn(folder, program)) return true;
-  }
-  return executableIn("/usr/games", program);
-}
 
 // The Debian package that holds `program`.
 std::string packageOf(const std::string& program) {
@@ -37,10 +30,20 @@ std::string joined(const std::vector<std::string>& words, const char* between) {
 
 }  // namespace
 
+std::string path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    std::string found = executableIn(folder, program);
+    if (!found.empty()) return found;
+  }
+  return executableIn("/usr/games", program);
+}
+
 std::string missing(std::initializer_list<const char*> programs) {
   std::vector<std::string> absent, packages;
   for (const char* program : programs) {
-    if (found(program)) continue;
+    if (!path(program).empty()) continue;
     absent.push_back(program);
     std::string package = packageOf(program);
     if (std::find(packages.begin(), packages.end(), package) == packages.end()) {

@@ -1,11 +1,15 @@
-// Optional programs the viewer's tests need, looked up when a test runs,
-// where smsview looks for them: on PATH, then in /usr/games (Debian's games).
+// Optional programs that tests need (assembler, emulators, ffmpeg), looked
+// up when a test runs where the project's scripts and programs look for
+// them: on PATH, then in /usr/games (Debian's games).
 #pragma once
 
 #include <initializer_list>
 #include <string>
 
 namespace tools {
+
+// Full path of `program`, or empty when it is not there.
+std::string path(const std::string& program);
 
 // Empty when every program is there; else why a test cannot run, e.g.
 // "needs pasmo, mednafen (Debian: apt-get install pasmo mednafen)".
