@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_maker.hpp"
 #include "greedy.hpp"
 #include "psg_decoder.hpp"
 #include "shortest.hpp"
@@ -29,22 +30,14 @@ std::vector<uint16_t> entriesOf(const std::string& map) {
   return e;
 }
 
-// An uncompressed, bottom-up, 8-bit bitmap with 256 colours (grey ramp).
+// An uncompressed, bottom-up, 8-bit bitmap with 256 colours of the picture
+// whose indices are given top row first.
 std::string bitmap(uint32_t width, uint32_t height, const Bytes& indices) {
-  std::string b(1078, '\0');
-  b[0] = 'B', b[1] = 'M';
-  runner::putLe32(b, 2, 1078 + width * height);
-  runner::putLe32(b, 10, 1078);
-  runner::putLe32(b, 14, 40);
-  runner::putLe32(b, 18, width);
-  runner::putLe32(b, 22, height);
-  runner::putLe16(b, 26, 1);
-  runner::putLe16(b, 28, 8);
-  runner::putLe32(b, 34, width * height);
-  runner::putLe32(b, 46, 256);
-  for (unsigned c = 0; c < 256; ++c) b[54 + 4 * c] = b[55 + 4 * c] = b[56 + 4 * c] = char(c);
-  for (uint32_t y = height; y-- > 0;) b.append(indices.begin() + y * width, indices.begin() + (y + 1) * width);
-  return b;
+  bmptest::Picture p;
+  p.width = int32_t(width);
+  p.height = int32_t(height);
+  p.indices = indices;
+  return bmptest::bmpFile(p);
 }
 
 // A picture `across` x `down` cells drawn from `kinds` different cells, each
