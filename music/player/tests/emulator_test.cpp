@@ -63,25 +63,40 @@ std::string sn7File(const TuneCase& c, const runner::TempDir& dir) {
 
 Timeline expectedTimeline(const TuneCase& c) { return c.isVgm ? vgmTimeline(c.bytes) : sn7Timeline(c.bytes); }
 
+// What the tune asks for, and what the player (smsplay's, or the build of it
+// given) wrote on the console over the same frames.
+struct Comparison {
+  Timeline timeline;
+  uint64_t horizon = 0;
+  std::vector<PsgWrite> expected;
+  ConsoleLog log;
+};
+
+Comparison playAndCompare(const TuneCase& c, const std::string& playerCode = "") {
+  Comparison k;
+  k.timeline = expectedTimeline(c);
+  k.horizon = horizonOf(k.timeline);
+  k.expected = writesBefore(k.timeline, k.horizon);
+  runner::TempDir dir;
+  k.log = playOnConsole(sn7File(c, dir), k.horizon + 2, dir, playerCode);
+  k.log.writes = before(k.log.writes, k.horizon);
+  return k;
+}
+
 class PlayerOnConsole : public testing::TestWithParam<TuneCase> {};
 
 TEST_P(PlayerOnConsole, WritesEachFrameWhatTheTuneAsks) {
   std::string missing = consoleMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
   const TuneCase& c = GetParam();
-  Timeline t = expectedTimeline(c);
-  uint64_t horizon = horizonOf(t);
-  std::vector<PsgWrite> expected = writesBefore(t, horizon);
-  runner::TempDir dir;
-  std::string sn7 = sn7File(c, dir);
-  ConsoleLog log = playOnConsole(sn7, horizon + 2, dir);
-  ASSERT_EQ(log.problem, "");
-  std::vector<PsgWrite> logged = before(log.writes, horizon);
-  EXPECT_EQ(firstDifference(expected, logged), "")
-      << c.name << ": " << horizon << " frames compared, loop " << (t.loops ? "from frame " + std::to_string(t.loopFrame) : "none")
+  Comparison k = playAndCompare(c);
+  const Timeline& t = k.timeline;
+  ASSERT_EQ(k.log.problem, "");
+  EXPECT_EQ(firstDifference(k.expected, k.log.writes), "")
+      << c.name << ": " << k.horizon << " frames compared, loop " << (t.loops ? "from frame " + std::to_string(t.loopFrame) : "none")
       << ", end in frame " << t.endFrame;
   std::printf("%s: %llu frames, %zu writes compared; loop %s, end in frame %llu\n", c.name.c_str(),
-              static_cast<unsigned long long>(horizon), expected.size(),
+              static_cast<unsigned long long>(k.horizon), k.expected.size(),
               t.loops ? ("from frame " + std::to_string(t.loopFrame)).c_str() : "none",
               static_cast<unsigned long long>(t.endFrame));
 }
@@ -96,17 +111,12 @@ class DamagedPlayer : public testing::TestWithParam<TuneCase> {};
 TEST_P(DamagedPlayer, FailsTheComparison) {
   std::string missing = consoleMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
-  const TuneCase& c = GetParam();
-  Timeline t = expectedTimeline(c);
-  uint64_t horizon = horizonOf(t);
-  std::vector<PsgWrite> expected = writesBefore(t, horizon);
-  runner::TempDir good, bad;
-  ConsoleLog right = playOnConsole(sn7File(c, good), horizon + 2, good);
-  ConsoleLog wrong = playOnConsole(sn7File(c, bad), horizon + 2, bad, SMSPLAY_CODE_SHORT_WAIT);
-  ASSERT_EQ(right.problem, "");
-  ASSERT_EQ(wrong.problem, "");
-  EXPECT_EQ(firstDifference(expected, before(right.writes, horizon)), "");
-  EXPECT_NE(firstDifference(expected, before(wrong.writes, horizon)), "");
+  Comparison right = playAndCompare(GetParam());
+  Comparison wrong = playAndCompare(GetParam(), SMSPLAY_CODE_SHORT_WAIT);
+  ASSERT_EQ(right.log.problem, "");
+  ASSERT_EQ(wrong.log.problem, "");
+  EXPECT_EQ(firstDifference(right.expected, right.log.writes), "");
+  EXPECT_NE(firstDifference(wrong.expected, wrong.log.writes), "");
 }
 
 std::vector<TuneCase> damageCases() {
