@@ -25,8 +25,8 @@ std::string readTiles(const Settings& s, const std::string& file, std::vector<ui
     return "";
   }
   try {
-    tiles = testfmt::decodePsg(bytesOf(file));
-  } catch (const testfmt::DecodeError& e) {
+    tiles = smsdecode::decodePsg(bytesOf(file));
+  } catch (const smsdecode::DecodeError& e) {
     return std::string("TILES is no valid .psgcompr file: ") + e.what();
   }
   return "";
@@ -37,10 +37,10 @@ std::string readMap(const Settings& s, const std::string& file, const Image& ima
                     std::vector<uint16_t>& entries) {
   const size_t columns = size_t(image.width / 8), cells = columns * size_t(image.height / 8);
   if (s.stmMap) {
-    testfmt::StmMap map;
+    smsdecode::StmMap map;
     try {
-      map = testfmt::decodeStm(bytesOf(file));
-    } catch (const testfmt::StmError& e) {
+      map = smsdecode::decodeStm(bytesOf(file));
+    } catch (const smsdecode::StmError& e) {
       return std::string("MAP is no valid .stmcompr file: ") + e.what();
     }
     if (map.width != std::max<size_t>(columns, 1)) {

@@ -66,7 +66,7 @@ TEST(PsgCompress, WorkedExampleOfTheFormatByteForByte) {
   const Bytes expected = {0x02, 0x00, 0xe4, 0x18, 0x24, 0x42, 0x81, 0xff, 0x7e, 0x3c, 0x5a,
                           0x10, 0xa2, 0xfc, 0x3c, 0x42, 0x81, 0x20, 0xef, 0xff, 0xff, 0x99};
   EXPECT_EQ(hex(psgCompress(tiles)), hex(expected));
-  EXPECT_EQ(testfmt::decodePsg(expected), tiles);
+  EXPECT_EQ(smsdecode::decodePsg(expected), tiles);
   EXPECT_EQ(testfmt::shortestPsg(tiles), expected.size());
 }
 
@@ -129,7 +129,7 @@ TEST(PsgCompress, EachPlaneEncoding) {
     const Bytes expected = cat({{uint8_t(count), 0x00}, c.record});
     const Bytes out = psgCompress(c.tile);
     EXPECT_EQ(hex(out), hex(expected));
-    EXPECT_EQ(testfmt::decodePsg(out), c.tile);
+    EXPECT_EQ(smsdecode::decodePsg(out), c.tile);
     EXPECT_EQ(out.size(), testfmt::shortestPsg(c.tile));
   }
 }
@@ -162,7 +162,7 @@ TEST(PsgCompress, CountIsLittleEndianFirst) {
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ(out[0], 0x2C);
   EXPECT_EQ(out[1], 0x01);
-  EXPECT_EQ(testfmt::decodePsg(out), tiles);
+  EXPECT_EQ(smsdecode::decodePsg(out), tiles);
 }
 
 TEST(PsgCompress, ThrowsOnBadSizes) {
@@ -172,7 +172,7 @@ TEST(PsgCompress, ThrowsOnBadSizes) {
   const Bytes most(32 * 65535, 0x00);
   const Bytes out = psgCompress(most);
   EXPECT_EQ(out.size(), 2u + 65535u);  // count FF FF, then E = 00 for each tile
-  EXPECT_EQ(testfmt::decodePsg(out), most);
+  EXPECT_EQ(smsdecode::decodePsg(out), most);
 }
 
 // Tiles whose planes come from a few values, copies, inversions and edits, so
@@ -207,7 +207,7 @@ TEST(PsgCompress, RandomTilesRoundTripAndNeverExceedTheGreedyChoice) {
   for (int round = 0; round < 50; ++round) {
     const Bytes tiles = randomTiles(rng, 1 + round * 7);
     const Bytes out = psgCompress(tiles);
-    ASSERT_EQ(testfmt::decodePsg(out), tiles) << "round " << round;
+    ASSERT_EQ(smsdecode::decodePsg(out), tiles) << "round " << round;
     EXPECT_LE(out.size(), testfmt::greedyPsg(tiles).size()) << "round " << round;
     EXPECT_LE(out.size(), 2 + 33 * tiles.size() / 32);
   }

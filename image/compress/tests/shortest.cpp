@@ -8,6 +8,8 @@
 
 namespace testfmt {
 
+using namespace smsdecode;
+
 namespace {
 
 // Decodes `stream` as plane p's data under `code`; true when it gives the plane

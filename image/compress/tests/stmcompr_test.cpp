@@ -30,7 +30,7 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 void expectRoundTrip(const Entries& entries, size_t width, const Bytes& out) {
-  const testfmt::StmMap map = testfmt::decodeStm(out);
+  const smsdecode::StmMap map = smsdecode::decodeStm(out);
   EXPECT_EQ(map.width, width);
   EXPECT_EQ(map.entries, entries);
 }
@@ -38,18 +38,18 @@ void expectRoundTrip(const Entries& entries, size_t width, const Bytes& out) {
 // The oracle first: the test decoder reads hand-made streams as the format says.
 TEST(StmDecoder, ReadsSetterRulesAsTheFormatSays) {
   // t = 1 saves HH 00; t = 0 sets 02 and leaves the restore pending.
-  EXPECT_EQ(testfmt::decodeStm({0x02, 0x0E, 0x12, 0x04, 0x05, 0x04, 0x06, 0x00}).entries,
+  EXPECT_EQ(smsdecode::decodeStm({0x02, 0x0E, 0x12, 0x04, 0x05, 0x04, 0x06, 0x00}).entries,
             (Entries{0x0205, 0x0006}));
   // t = 1 after a permanent setter saves that setter's HH, not 00.
-  EXPECT_EQ(testfmt::decodeStm({0x02, 0x0A, 0x16, 0x04, 0x05, 0x04, 0x06, 0x00}).entries,
+  EXPECT_EQ(smsdecode::decodeStm({0x02, 0x0A, 0x16, 0x04, 0x05, 0x04, 0x06, 0x00}).entries,
             (Entries{0x0205, 0x0106}));
   // A successive run's carry moves HH on; a pending restore wins over it.
-  EXPECT_EQ(testfmt::decodeStm({0x03, 0x03, 0xFF, 0x04, 0x05, 0x00}).entries,
+  EXPECT_EQ(smsdecode::decodeStm({0x03, 0x03, 0xFF, 0x04, 0x05, 0x00}).entries,
             (Entries{0x00FF, 0x0100, 0x0105}));
-  EXPECT_EQ(testfmt::decodeStm({0x03, 0x06, 0x03, 0xFF, 0x04, 0x05, 0x00}).entries,
+  EXPECT_EQ(smsdecode::decodeStm({0x03, 0x06, 0x03, 0xFF, 0x04, 0x05, 0x00}).entries,
             (Entries{0x00FF, 0x0100, 0x0005}));
-  EXPECT_THROW(testfmt::decodeStm({0x02, 0x04}), testfmt::StmError);
-  EXPECT_THROW(testfmt::decodeStm({0x02, 0x04, 0x05, 0x00, 0x00}), testfmt::StmError);
+  EXPECT_THROW(smsdecode::decodeStm({0x02, 0x04}), smsdecode::StmError);
+  EXPECT_THROW(smsdecode::decodeStm({0x02, 0x04, 0x05, 0x00, 0x00}), smsdecode::StmError);
 }
 
 TEST(StmCompress, WorkedExampleOfTheFormatByteForByte) {

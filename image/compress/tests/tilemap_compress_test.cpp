@@ -99,8 +99,8 @@ TwoRuns both(const runner::TempDir& dir, const std::string& image,
 void expectSameContents(const TwoRuns& r, uint32_t widthInCells) {
   ASSERT_EQ(r.packed.status, 0) << r.packed.err;
   EXPECT_EQ(r.packed.err, "");
-  EXPECT_EQ(testfmt::decodePsg(toBytes(r.tiles)), toBytes(r.rawTiles));
-  const testfmt::StmMap map = testfmt::decodeStm(toBytes(r.map));
+  EXPECT_EQ(smsdecode::decodePsg(toBytes(r.tiles)), toBytes(r.rawTiles));
+  const smsdecode::StmMap map = smsdecode::decodeStm(toBytes(r.map));
   EXPECT_EQ(map.width, widthInCells);
   const std::vector<uint16_t> entries = entriesOf(r.rawMap);
   EXPECT_EQ(map.entries, entries);
@@ -205,7 +205,7 @@ TEST(TilemapCompressed, EmptyPsgcomprWhenTheTilesetHoldsEveryTile) {
   EXPECT_EQ(again.rawTiles, "");
   EXPECT_EQ(again.packed.status, 0) << again.packed.err;
   EXPECT_EQ(again.tiles, "");
-  EXPECT_EQ(testfmt::decodeStm(toBytes(again.map)).entries, entriesOf(again.rawMap));
+  EXPECT_EQ(smsdecode::decodeStm(toBytes(again.map)).entries, entriesOf(again.rawMap));
 }
 
 // A failed run leaves existing compressed outputs as they were: refused for

@@ -1,6 +1,6 @@
 #include "psg_decoder.hpp"
 
-namespace testfmt {
+namespace smsdecode {
 
 uint8_t PlaneReader::next() {
   if (at >= stream.size()) throw DecodeError("stream cut short");
@@ -69,4 +69,4 @@ std::vector<uint8_t> decodePsg(const std::vector<uint8_t>& stream) {
   return tiles;
 }
 
-}  // namespace testfmt
+}  // namespace smsdecode

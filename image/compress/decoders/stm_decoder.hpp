@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace testfmt {
+namespace smsdecode {
 
 struct StmError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -42,4 +42,4 @@ struct StmMap {
 // Throws StmError on a stream cut short or bytes after the end.
 StmMap decodeStm(const std::vector<uint8_t>& stream);
 
-}  // namespace testfmt
+}  // namespace smsdecode

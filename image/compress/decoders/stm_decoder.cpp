@@ -1,6 +1,6 @@
 #include "stm_decoder.hpp"
 
-namespace testfmt {
+namespace smsdecode {
 
 void applySetter(StmState& s, uint8_t byte) {
   if (byte & 0x04) {  // t = 1: the HH in force now comes back after the next run
@@ -63,4 +63,4 @@ StmMap decodeStm(const std::vector<uint8_t>& stream) {
   return map;
 }
 
-}  // namespace testfmt
+}  // namespace smsdecode

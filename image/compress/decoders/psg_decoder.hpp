@@ -1,4 +1,5 @@
-// A decoder of the tile format, written from the format's description alone:
+// A decoder of the tile format, written from the format's description alone
+// (apart from the encoder, which the tests check against it):
 // what the console's loader makes of a stream.
 #pragma once
 
@@ -6,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace testfmt {
+namespace smsdecode {
 
 struct DecodeError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -27,4 +28,4 @@ struct PlaneReader {
   void plane(unsigned code, int p, uint8_t planes[4][8]);
 };
 
-}  // namespace testfmt
+}  // namespace smsdecode
