@@ -1,0 +1,302 @@
+// The encoder's parse: a shortest path over the plain codes, each step a
+// literal code (1 byte) or a reference (2 to 4 bytes) ending after a wait.
+//
+// The path taken to a code decides which earlier codes a reference from
+// there may copy: only codes that begin an item of that path (a literal, or
+// a reference's first code) are somewhere the player can jump to. So the
+// search keeps, for each code it has settled, the references of the best
+// path to it as a chain (each reference pointing to the one before it on
+// the path, with a skew-binary jump pointer, so that the reference covering
+// a given code is found in a logarithmic number of steps), and the nesting
+// each reference needs. Everything but the path's back pointers lives in
+// rings over the latest codes: sources lie at most `window` codes back.
+#include "sn7z_parse.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "sn7z.hpp"
+
+namespace sn7z {
+namespace {
+
+constexpr std::uint32_t window = 1u << 16;       // sources at most this many codes back
+constexpr std::uint32_t most_length = 1u << 15;  // codes one reference covers at most
+constexpr std::uint32_t ring = 1u << 17;         // per-code facts kept for the latest codes
+constexpr std::uint32_t ring_mask = ring - 1;
+constexpr std::uint32_t chain_mask = window - 1;
+constexpr unsigned tries = 24;                   // earlier places looked at for each code
+constexpr std::uint32_t long_enough = 2048;      // a source this long is taken without looking further
+constexpr std::uint32_t none = 0xFFFFFFFF;
+constexpr unsigned hash_bits = 16;
+// Bytes a far reference's distance keeps free, for the loop's entry that the
+// layout may put between a reference and its source later.
+constexpr std::uint32_t distance_margin = 32;
+
+std::uint32_t four(const unsigned char* a) {
+  std::uint32_t x;
+  std::memcpy(&x, a, 4);
+  return x;
+}
+
+std::uint32_t hash4(const unsigned char* at) { return (four(at) * 0x9E3779B1u) >> (32 - hash_bits); }
+
+// reference_size, with room kept in the far forms' distance for the loop's
+// entry.
+unsigned search_size(std::uint32_t waits, std::uint32_t gap) {
+  unsigned size = reference_size(waits, gap);
+  return size <= 2 ? size : reference_size(waits, gap + distance_margin);
+}
+
+// Codes equal from a and b on, at most `limit`.
+std::uint32_t common_length(const unsigned char* a, const unsigned char* b, std::uint32_t limit) {
+  std::uint32_t n = 0;
+  while (n + 8 <= limit) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x != y) return n + static_cast<std::uint32_t>(__builtin_ctzll(x ^ y) / 8);
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+// Nesting a source needs: `pushed` from the references wholly inside it
+// but its last item (each pending while it plays), `last` from its last item
+// when that is a reference (which runs to the source's end, so is not).
+struct nesting {
+  unsigned pushed = 0;
+  unsigned last = 0;
+  unsigned total() const { return std::max(pushed, last); }
+};
+
+class path_search {
+ public:
+  path_search(const unsigned char* codes, std::size_t count, const std::vector<plain_range>& blocked)
+      : codes_(codes),
+        count_(static_cast<std::uint32_t>(count)),
+        blocked_(blocked),
+        cost_(ring, none),
+        start_(ring, 0),
+        source_(ring, no_source),
+        need_(ring, 0),
+        last_ref_(ring, 0),
+        prev_ref_(ring, 0),
+        jump_(ring, 0),
+        depth_(ring, 0),
+        with1_(ring, 0),
+        with2_(ring, 0),
+        head_(std::size_t{1} << hash_bits, none),
+        chain_(window, none) {}
+
+  std::vector<item> run() {
+    cost_[0] = 0;
+    for (now_ = 0; now_ < count_; ++now_) {
+      std::uint32_t p = now_;
+      if (p > 0) settle(p);
+      cost_[(p + most_length + 1) & ring_mask] = none;
+      relax(p + 1, cost(p) + 1, p, no_source, 0);
+      while (cursor_ < blocked_.size() && blocked_[cursor_].to <= p) ++cursor_;
+      if (p + 4 > count_) continue;
+      if (p >= skip_until_ && !inside_blocked(p)) try_sources(p);
+      remember(p);
+    }
+    return items();
+  }
+
+ private:
+  // A reference of the best path to its end code: where it starts, what it copies.
+  struct record {
+    std::uint32_t end, start, source;
+  };
+
+  std::uint32_t cost(std::uint32_t p) const { return cost_[p & ring_mask]; }
+
+  // The ring still holds what was settled for code q (its slot is written
+  // again once the search reaches q + ring - most_length).
+  bool intact(std::uint32_t q) const { return q != 0 && q + ring > now_ + most_length; }
+
+  // Where the reference ending at r starts; 0 for one too far back to
+  // matter (it starts before any source the search looks at).
+  std::uint32_t start_of(std::uint32_t r) const { return intact(r) ? start_[r & ring_mask] : 0; }
+
+  void relax(std::uint32_t q, std::uint32_t cost, std::uint32_t from, std::uint32_t source, unsigned need) {
+    std::uint32_t slot = q & ring_mask;
+    if (cost >= cost_[slot]) return;
+    cost_[slot] = cost;
+    start_[slot] = from;
+    source_[slot] = source;
+    need_[slot] = static_cast<unsigned char>(need);
+  }
+
+  // Code p is reached by its best path: the path's reference chain there.
+  void settle(std::uint32_t p) {
+    std::uint32_t slot = p & ring_mask, before = start_[slot];
+    if (source_[slot] == no_source) {
+      last_ref_[slot] = last_ref_[before & ring_mask];
+      return;
+    }
+    records_.push_back({p, before, source_[slot]});
+    last_ref_[slot] = p;
+    std::uint32_t parent = last_ref_[before & ring_mask];
+    if (!intact(parent)) parent = 0;
+    prev_ref_[slot] = parent;
+    jump_[slot] = jump_target(parent);
+    depth_[slot] = parent ? depth_[parent & ring_mask] + 1 : 1;
+    unsigned need = need_[slot];
+    with1_[slot] = need >= 1 ? p : (parent ? with1_[parent & ring_mask] : 0);
+    with2_[slot] = need >= 2 ? p : (parent ? with2_[parent & ring_mask] : 0);
+  }
+
+  // Skew-binary jump pointer for a new reference whose chain parent is u.
+  std::uint32_t jump_target(std::uint32_t u) const {
+    if (u == 0) return 0;
+    std::uint32_t a = jump_[u & ring_mask];
+    if (!intact(a)) return u;
+    std::uint32_t b = jump_[a & ring_mask];
+    if (b != 0 && !intact(b)) return u;
+    std::uint32_t db = b ? depth_[b & ring_mask] : 0;
+    std::uint32_t du = depth_[u & ring_mask], da = depth_[a & ring_mask];
+    return du - da == da - db ? b : u;
+  }
+
+  // The latest reference on the best path to p (its end) whose first code
+  // is at or before x; 0, or one too far back to matter, when there is none.
+  std::uint32_t reference_at_or_before(std::uint32_t p, std::uint32_t x) const {
+    std::uint32_t r = last_ref_[p & ring_mask];
+    while (r != 0 && start_of(r) > x) {
+      std::uint32_t a = jump_[r & ring_mask];
+      r = a != 0 && start_of(a) > x ? a : prev_ref_[r & ring_mask];
+    }
+    return r;
+  }
+
+  bool starts_item(std::uint32_t p, std::uint32_t j) const {
+    std::uint32_t r = reference_at_or_before(p, j);
+    return r <= j || start_of(r) == j;
+  }
+
+  // Nesting the codes [j, end) need when a reference plays them, j an item
+  // start of the path to p and end just after a wait.
+  nesting nesting_of(std::uint32_t p, std::uint32_t j, std::uint32_t end) const {
+    nesting n;
+    std::uint32_t c = reference_at_or_before(p, end - 1), before = c;
+    if (c >= end) {
+      n.last = need_[c & ring_mask];
+      before = prev_ref_[c & ring_mask];
+    }
+    if (!intact(before) || start_of(before) < j) return n;
+    std::uint32_t slot = before & ring_mask;
+    std::uint32_t w2 = with2_[slot], w1 = with1_[slot];
+    n.pushed = intact(w2) && start_of(w2) >= j ? 3 : intact(w1) && start_of(w1) >= j ? 2 : 1;
+    return n;
+  }
+
+  bool inside_blocked(std::uint32_t p) const {
+    return cursor_ < blocked_.size() && blocked_[cursor_].from <= p && blocked_[cursor_].from < blocked_[cursor_].to;
+  }
+
+  bool blocked_until(std::uint32_t p, std::uint32_t q) const {
+    return cursor_ < blocked_.size() && blocked_[cursor_].from < q && blocked_[cursor_].to > p;
+  }
+
+  void try_sources(std::uint32_t p) {
+    std::uint64_t head = head_[hash4(codes_ + p)];
+    if (static_cast<std::uint32_t>(head >> 32) != four(codes_ + p)) return;
+    std::uint32_t reach = 0, limit = std::min(count_ - p, most_length);
+    unsigned tried = 0;
+    for (std::uint32_t j = static_cast<std::uint32_t>(head); j != none && j + window >= p && tried < tries;
+         j = chain_[j & chain_mask], ++tried) {
+      if (four(codes_ + j) != four(codes_ + p)) continue;
+      std::uint32_t length = common_length(codes_ + j, codes_ + p, std::min(p - j, limit));
+      if (length <= reach || !starts_item(p, j)) continue;
+      reach = std::max(reach, try_source(p, j, length));
+    }
+    if (reach >= long_enough) skip_until_ = p + reach;
+  }
+
+  // References from p to the codes from j on, ending after each wait of the
+  // `length` codes that match; returns the length of the longest one made.
+  std::uint32_t try_source(std::uint32_t p, std::uint32_t j, std::uint32_t length) {
+    std::uint32_t waits = 0, reach = 0, gap = cost(p) - cost(j);
+    for (std::uint32_t x = j; x < j + length; ++x) {
+      if (!is_wait(codes_[x])) continue;
+      if (++waits > most_waits) break;
+      std::uint32_t end = x + 1, q = p + (end - j);
+      nesting n = nesting_of(p, j, end);
+      if (1 + n.pushed > most_pending || blocked_until(p, q)) break;
+      if (1 + n.total() > most_pending) continue;
+      unsigned size = search_size(waits, gap);
+      if (size == 0) break;
+      relax(q, cost(p) + size, p, j, n.total());
+      reach = end - j;
+    }
+    return reach;
+  }
+
+  void remember(std::uint32_t p) {
+    std::uint32_t h = hash4(codes_ + p);
+    chain_[p & chain_mask] = static_cast<std::uint32_t>(head_[h]);
+    head_[h] = static_cast<std::uint64_t>(four(codes_ + p)) << 32 | p;
+  }
+
+  // The best path to the last code, back from its end, as items in order
+  // with the literal codes joined into runs.
+  std::vector<item> items() const {
+    std::vector<item> backwards;
+    std::size_t k = records_.size();
+    for (std::uint32_t q = count_; q > 0;) {
+      while (k > 0 && records_[k - 1].end > q) --k;
+      item it;
+      if (k > 0 && records_[k - 1].end == q) {
+        const record& r = records_[k - 1];
+        it.start = r.start;
+        it.source = r.source;
+        it.waits = static_cast<std::uint32_t>(std::count_if(codes_ + r.start, codes_ + q, is_wait));
+      } else {
+        it.start = k > 0 ? records_[k - 1].end : 0;
+      }
+      it.length = q - it.start;
+      backwards.push_back(it);
+      q = it.start;
+    }
+    return std::vector<item>(backwards.rbegin(), backwards.rend());
+  }
+
+  const unsigned char* codes_;
+  std::uint32_t count_;
+  const std::vector<plain_range>& blocked_;
+  std::uint32_t now_ = 0;  // the code being settled
+  std::size_t cursor_ = 0;
+  std::uint32_t skip_until_ = 0;
+  std::vector<record> records_;
+  // The rings, for the latest codes: the best path's cost to each, its last
+  // item (start, source, the nesting it needs), and for references the
+  // path's chain: last_ref_ (for every code), prev_ref_, jump_, depth_, and
+  // the latest reference of the chain needing 1 (with1_) or 2 (with2_)
+  // levels of its own.
+  std::vector<std::uint32_t> cost_, start_, source_;
+  std::vector<unsigned char> need_;
+  std::vector<std::uint32_t> last_ref_, prev_ref_, jump_, depth_, with1_, with2_;
+  std::vector<std::uint64_t> head_;  // the latest code of each hash: its first four codes, its place
+  std::vector<std::uint32_t> chain_;
+};
+
+}  // namespace
+
+unsigned reference_size(std::uint32_t waits, std::uint32_t gap) {
+  if (waits == 0) return 0;
+  if (waits <= 2 && gap + 2 <= near_most_distance) return 2;
+  if (waits <= far_most_waits && gap + 3 <= most_distance) return 3;
+  if (waits <= most_waits && gap + 4 <= most_distance) return 4;
+  return 0;
+}
+
+std::vector<item> parse(const unsigned char* codes, std::size_t count, const std::vector<plain_range>& blocked) {
+  if (count == 0) return {};
+  return path_search(codes, count, blocked).run();
+}
+
+}  // namespace sn7z
