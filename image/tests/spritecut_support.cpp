@@ -202,7 +202,7 @@ Outcome runOn(const runner::TempDir& dir, const std::string& sheet,
   args.insert(args.end(), {dir.file("sheet"), dir.file(tilesName), dir.file(framesName)});
   Outcome r{runner::run(spritecut, args), "", "", "", ""};
   std::string headerName = framesName;
-  if (headerName.size() > 2 && headerName.compare(headerName.size() - 2, 2, ".c") == 0) {
+  if (headerName.size() >= 2 && headerName.compare(headerName.size() - 2, 2, ".c") == 0) {
     headerName.back() = 'h';
   }
   for (auto [name, bytes] : {std::pair{tilesName, &r.tiles}, std::pair{framesName, &r.frames},
