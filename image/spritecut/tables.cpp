@@ -9,6 +9,7 @@
 // - Any other path: n 16-bit little-endian offsets, from the file's start,
 //   of the n tables that follow them.
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "spritecut.hpp"
@@ -35,8 +36,19 @@ bool isKeyword(const std::string& name) {
   return keywords.count(name) != 0;
 }
 
+void append(std::vector<uint8_t>& out, const char* text) {
+  out.insert(out.end(), text, text + std::strlen(text));
+}
+
 void append(std::vector<uint8_t>& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
+}
+
+// NAME_n: the name of frame n's array.
+void appendArrayName(std::vector<uint8_t>& out, const std::string& name, size_t n) {
+  append(out, name);
+  append(out, "_");
+  append(out, std::to_string(n));
 }
 
 // "0x" and two hex digits.
@@ -101,13 +113,17 @@ Refusal binaryFrames(const Cut& cut, const Options& o, std::vector<uint8_t>& byt
 
 std::vector<uint8_t> sourceFrames(const Cut& cut, const Options& o) {
   const std::string name = identifierOf(o.frames);
-  std::vector<uint8_t> out;
+  const size_t frames = cut.frameCount();
+  std::vector<uint8_t> out, table;
+  out.reserve(frames * (2 * name.size() + 48) + 16 * cut.sprites.size() + 256);
   append(out,
          "/* Metasprite tables made by spritecut: per sprite dx, dy (signed, from the\n"
          "   origin to the sprite's top-left) and tile; 0x80 ends a table. */\n\n");
-  for (size_t n = 0; n < cut.frameCount(); ++n) {
-    append(out, "const unsigned char " + name + "_" + std::to_string(n) + "[] = {");
-    std::vector<uint8_t> table;
+  for (size_t n = 0; n < frames; ++n) {
+    append(out, "const unsigned char ");
+    appendArrayName(out, name, n);
+    append(out, "[] = {");
+    table.clear();
     appendTable(cut, n, o, table);
     for (size_t k = 0; k < table.size(); ++k) {
       if (k != 0) append(out, k % 3 == 0 ? ", " : ",");
@@ -115,15 +131,16 @@ std::vector<uint8_t> sourceFrames(const Cut& cut, const Options& o) {
     }
     append(out, "};\n");
   }
-  if (cut.frameCount() == 0) {
+  if (frames == 0) {
     // C has no empty initialiser: one null entry stands for none.
     append(out, "\nconst unsigned char *const " + name + "[1] = {0};\n");
     return out;
   }
   append(out, "\nconst unsigned char *const " + name + "[] = {\n");
-  for (size_t n = 0; n < cut.frameCount(); ++n) {
-    append(out, (n % 8 == 0 ? "  " : " ") + name + "_" + std::to_string(n) +
-                    (n + 1 == cut.frameCount() ? "\n" : n % 8 == 7 ? ",\n" : ","));
+  for (size_t n = 0; n < frames; ++n) {
+    append(out, n % 8 == 0 ? "  " : " ");
+    appendArrayName(out, name, n);
+    append(out, n + 1 == frames ? "\n" : n % 8 == 7 ? ",\n" : ",");
   }
   append(out, "};\n");
   return out;
@@ -131,15 +148,19 @@ std::vector<uint8_t> sourceFrames(const Cut& cut, const Options& o) {
 
 std::vector<uint8_t> headerFrames(const Cut& cut, const Options& o) {
   const std::string name = identifierOf(o.frames);
+  const size_t frames = cut.frameCount();
   std::vector<uint8_t> out;
+  out.reserve(frames * (name.size() + 40) + 4 * name.size() + 256);
   append(out, "/* Metasprite tables made by spritecut: " + name +
                   "[n] is frame n's table for\n   SMS_addMetaSprite, " + name +
                   "_TILES the tiles in the tile file. */\n");
   append(out, "#ifndef " + name + "_H\n#define " + name + "_H\n\n");
-  append(out, "#define " + name + "_FRAMES " + std::to_string(cut.frameCount()) + "\n");
+  append(out, "#define " + name + "_FRAMES " + std::to_string(frames) + "\n");
   append(out, "#define " + name + "_TILES " + std::to_string(cut.tileCount) + "\n\n");
-  for (size_t n = 0; n < cut.frameCount(); ++n) {
-    append(out, "extern const unsigned char " + name + "_" + std::to_string(n) + "[];\n");
+  for (size_t n = 0; n < frames; ++n) {
+    append(out, "extern const unsigned char ");
+    appendArrayName(out, name, n);
+    append(out, "[];\n");
   }
   append(out, "extern const unsigned char *const " + name + "[];\n\n#endif\n");
   return out;
