@@ -46,6 +46,7 @@ Outcome convertFixture(const runner::TempDir& dir, const std::string& path,
 class SavedBitmap : public testing::TestWithParam<Saved> {};
 
 TEST_P(SavedBitmap, PatternsMatchListedIndices) {
+  SKIP_WITHOUT_FIXTURES();
   const Saved& s = GetParam();
   const std::string path = runner::fixture(s.path);
   const std::vector<uint8_t> indices = indicesFile(path + ".indices");
@@ -64,6 +65,7 @@ TEST_P(SavedBitmap, PatternsMatchListedIndices) {
 }
 
 TEST_P(SavedBitmap, PaletteMatchesListedColors) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture(GetParam().path);
   runner::TempDir dir;
   const Outcome run = convertFixture(dir, path, "out.pal");
@@ -160,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 class RefusedBitmap : public testing::TestWithParam<std::string> {};
 
 TEST_P(RefusedBitmap, IsNotSupported) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture(GetParam());
   for (const char* outName : {"out.ptn", "out.pal"}) {
     runner::TempDir dir;
