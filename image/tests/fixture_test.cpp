@@ -127,6 +127,7 @@ class SpriteSheet : public testing::TestWithParam<Sheet> {};
 
 TEST_P(SpriteSheet, PatternsAndPaletteFromItsOwnBytes) {
   const Sheet& s = GetParam();
+  if (s.path.rfind(runner::fixture(""), 0) == 0) SKIP_WITHOUT_FIXTURES();
   const std::string file = runner::readFile(s.path);
   ASSERT_EQ(file.size(), 1078u + size_t(s.width) * size_t(s.height));
   const Decoded d = decodeBitmap(file, s.width, s.height);

@@ -255,6 +255,7 @@ void PrintTo(const RefusedFile& c, std::ostream* out) { *out << c.path; }
 class ProjectRefused : public testing::TestWithParam<RefusedFile> {};
 
 TEST_P(ProjectRefused, NotOfTheKindRead) {
+  SKIP_WITHOUT_FIXTURES();
   runner::TempDir dir;
   const std::string path = runner::fixture("real/image/" + GetParam().path);
   const runner::Result r =
