@@ -1,5 +1,7 @@
 #include "runner.hpp"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -174,6 +176,23 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string fixture(const std::string& relative) {
   return std::string(SMS_FIXTURES_DIR) + "/" + relative;
+}
+
+std::string fixturesMissing() {
+  std::error_code error;
+  if (std::filesystem::is_directory(SMS_FIXTURES_DIR, error)) return "";
+  return std::string("no fixtures at ") + SMS_FIXTURES_DIR +
+         " (a clone of the project alone; set -DSMS_SHARED_DIR=... to point at them)";
+}
+
+std::vector<std::string> fixtureNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(fixture(folder), error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string bytes(std::initializer_list<int> values) {
