@@ -6,8 +6,9 @@ on the frame's 8-pixel grid, each cell one of PATTERNS random patterns
 opaque, so that packed sprites fall on the cells too):
 make-sprite-sheet.py OUT WIDTH HEIGHT PATTERNS [SEED]"""
 import random
-import struct
 import sys
+
+import bitmap8  # beside this file
 
 FRAME = 32
 
@@ -34,15 +35,8 @@ def main():
                     cell = patterns[rng.randrange(count)]
                     for y in range(8):
                         rows[y0 + cy + y][x0 + cx:x0 + cx + 8] = cell[y]
-    pixels = width * height
-    offset = 14 + 40 + 1024
-    header = struct.pack("<2sIHHI", b"BM", offset + pixels, 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, pixels, 2835, 2835, 256, 256)
     table = b"".join(bytes((n * 16 & 255, n * 40 & 255, 255 - n, 0)) for n in range(256))
-    with open(out, "wb") as f:
-        f.write(header + info + table)
-        f.write(b"".join(bytes(r) for r in reversed(rows)))
-
+    bitmap8.write(out, width, height, rows, table)
 
 if __name__ == "__main__":
     main()

@@ -10,13 +10,13 @@ frames that draw him alike share their tiles.
 
 Usage: walk_sprites.py [OUT.png]   (default: walk_sprites.png beside this file)
 
-Only the standard library is used (zlib for the image data). Every colour is
+Only the standard library is used, through png_sprites.py's PNG writer. Every colour is
 one the Master System can show (each channel 0, 85, 170 or 255).
 """
 import os
-import struct
 import sys
-import zlib
+
+import png_sprites  # its PNG writer, beside this file
 
 # Letter in the drawing -> (palette index, red, green, blue).
 COLOURS = {
@@ -97,25 +97,8 @@ def sheet_rows():
     return rows
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-
 def png_bytes():
-    raw = bytearray()
-    rows = sheet_rows()
-    for indices in rows:
-        raw.append(0)  # filter type 0: none
-        for a, b in zip(indices[0::2], indices[1::2]):
-            raw.append(a << 4 | b)  # 4 bits per index, leftmost pixel high
-    palette = bytearray(16 * 3)
-    for index, red, green, blue in COLOURS.values():
-        palette[3 * index:3 * index + 3] = bytes((red, green, blue))
-    ihdr = struct.pack(">IIBBBBB", FRAME_WIDTH * FRAMES, len(rows), 4, 3, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
-            chunk(b"PLTE", bytes(palette)) +
-            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+    return png_sprites.indexed_png(sheet_rows(), png_sprites.palette_of(COLOURS))
 
 
 def main():

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "expect.hpp"
 #include "runner.hpp"
 
 namespace spritetest {
@@ -100,12 +101,9 @@ Outcome runOn(const runner::TempDir& dir, const std::string& sheet,
 // Options for a cutting: --frame, --tall, --base, --origin as given.
 std::vector<std::string> optionsOf(const Cutting& cutting);
 
-void expectSuccess(const runner::Result& r);
-// Exit status 1, exactly `message` and a line end on standard error,
-// nothing on standard output.
-void expectRefusal(const runner::Result& r, const std::string& message);
-
-// The files in `dir`, sorted: a failed run must leave no temporary file.
-std::vector<std::string> filesIn(const runner::TempDir& dir);
+// Shared by every program's tests.
+using runner::expectRefusal;
+using runner::expectSuccess;
+using runner::filesIn;
 
 }  // namespace spritetest
