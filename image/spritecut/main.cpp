@@ -35,7 +35,6 @@ int failWith(const Failure& f) {
     case Step::sameAsOutput: return fail(f.path, "the same file as the output " + f.other);
     case Step::write: return fail(f.path, "cannot write: " + reason);
     case Step::replace: return fail(f.path, "cannot replace: " + reason);
-    case Step::tooLarge: return fail(f.path, "too large");
     default: return fail(f.path, reason);
   }
 }

@@ -14,6 +14,8 @@ struct RealSheet {
   uint32_t frameWidth, frameHeight;  // from the pictures: one figure a frame
 };
 
+void PrintTo(const RealSheet& sheet, std::ostream* os) { *os << sheet.name; }
+
 const RealSheet realSheets[] = {
     {"candykid_sprites.png", 16, 16},          // 3 x 6 figures
     {"sgdk_platformer_player.png", 24, 24},    // 2 x 3 poses
