@@ -210,22 +210,37 @@ TEST(RunsSideBySide, EndWithOneRunsWholeSet) {
 
 #ifdef SMSPLAY_BIN
 
-// Processes whose process group is `group`, read from /proc.
-std::vector<pid_t> inGroup(pid_t group) {
-  std::vector<pid_t> found;
+// A process as /proc/PID/stat gives it.
+struct Process {
+  pid_t pid = 0;
+  std::string state;
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+
+std::vector<Process> processes() {
+  std::vector<Process> all;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(entry.path() / "stat");
     std::string line;
     std::getline(stat, line);
-    const size_t close = line.rfind(')');
+    const size_t close = line.rfind(')');  // the name may hold anything
     if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    pid_t parent = 0, pgrp = 0;
-    rest >> state >> parent >> pgrp;
-    if (pgrp == group && state != "Z") found.push_back(pid_t(std::stol(name)));
+    Process p;
+    p.pid = pid_t(std::stol(name));
+    std::istringstream(line.substr(close + 2)) >> p.state >> p.parent >> p.group;
+    all.push_back(p);
+  }
+  return all;
+}
+
+// Processes still running in the process group `group`.
+std::vector<pid_t> inGroup(pid_t group) {
+  std::vector<pid_t> found;
+  for (const Process& p : processes()) {
+    if (p.group == group && p.state != "Z") found.push_back(p.pid);
   }
   return found;
 }
@@ -234,19 +249,8 @@ std::vector<pid_t> inGroup(pid_t group) {
 pid_t helperOf(pid_t parent) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < end) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string line;
-      std::getline(stat, line);
-      const size_t close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 2));
-      std::string state;
-      pid_t ppid = 0;
-      rest >> state >> ppid;
-      if (ppid == parent) return pid_t(std::stol(name));
+    for (const Process& p : processes()) {
+      if (p.parent == parent) return p.pid;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
