@@ -2,7 +2,8 @@
 // built programs: a table of outputs (each program, each output it writes)
 // against a table of what the output's name may be.
 //
-// - a regular file, a link to one, a link to nowhere: written beside and
+// - a regular file (also with the longest name allowed), a link to one, a
+//   link to nowhere: written beside and
 //   renamed over (the link stays a link, its target replaced or made), the
 //   old file's permission bits kept;
 // - a device, a FIFO: written in place, still a device or a FIFO after;
@@ -48,6 +49,7 @@ struct Target {
 
 enum class Name {
   ExistingFile,
+  LongName,
   LinkToFile,
   DanglingLink,
   Device,
@@ -64,6 +66,7 @@ enum class Name {
 const char* nameText(Name n) {
   switch (n) {
     case Name::ExistingFile: return "ExistingFile";
+    case Name::LongName: return "LongName";
     case Name::LinkToFile: return "LinkToFile";
     case Name::DanglingLink: return "DanglingLink";
     case Name::Device: return "Device";
@@ -332,6 +335,14 @@ TEST_P(OutputRules, KeptForEveryKindOfName) {
       const runner::Result r = run(out);
       expectWritten(r, runner::readFile(out));
       EXPECT_EQ(fs::status(out).permissions(), fs::perms(0640));
+      break;
+    }
+    case Name::LongName: {
+      // As long as a name may be: the new file beside it has a short name.
+      const std::string longest = dir.file(std::string(255 - target().suffix.size(), 'n') + target().suffix);
+      runner::writeFile(longest, old);
+      const runner::Result r = run(longest);
+      expectWritten(r, runner::readFile(longest));
       break;
     }
     case Name::LinkToFile: {
