@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,6 +107,9 @@ class SignalDuringRun : public testing::Test {
     std::vector<std::string> command = {"-qq", "-o", "/dev/null", "-e", "trace=" + syscall,
                                         "-e", "inject=" + syscall + ":signal=" + signal +
                                                   ":when=" + std::to_string(when), "--"};
+    // A sanitizer build's leak check cannot run under ptrace.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    command.insert(command.end(), {"/usr/bin/env", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"});
     if (!ignored.empty()) command.insert(command.end(), {"/bin/sh", "-c", "trap '' " + ignored + "; exec \"$0\" \"$@\""});
     command.push_back(TILEMAP_BIN);
     for (const std::string& a : tilemapArgs(dir, newImage)) command.push_back(a);
