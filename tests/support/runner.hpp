@@ -25,6 +25,11 @@ struct Result {
 Result run(const std::string& program, const std::vector<std::string>& args,
            const std::string* input = nullptr);
 
+// Runs `program` with standard output a pipe whose reader has gone (a
+// closed pipe: writing there fails with EPIPE, or kills a program that does
+// not ignore SIGPIPE); `out` stays empty, `err` holds standard error.
+Result runIntoClosedPipe(const std::string& program, const std::vector<std::string>& args);
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes away.
 class TempDir {
