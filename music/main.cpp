@@ -16,9 +16,10 @@ const char usage_text[] =
     "Converts the SN76489 writes and waits of a VGM sound log (plain, or\n"
     "gzip-compressed as .vgz) into an sn7 stream: a 16-bit loop word, one-byte\n"
     "sound-chip writes and frame-wait codes, and the end code 0x60. Commands for\n"
-    "other chips are skipped. Notes on the waits and skipped commands, and a\n"
-    "summary line, go to standard output, as do warnings and errors; the exit\n"
-    "status is 0 on success and 1 on any failure.\n"
+    "other chips are skipped. An SN7_FILE name ending in .sn7z gets the stream's\n"
+    "compressed form, which the same player plays. Notes on the waits and skipped\n"
+    "commands, and a summary line, go to standard output, as do warnings and\n"
+    "errors; the exit status is 0 on success and 1 on any failure.\n"
     "  -q, --quiet    (first argument only) no notes and no summary line\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n";
@@ -39,6 +40,7 @@ const char* message_of(tune_fault fault) {
     case tune_fault::loop_beyond_limit: return "The loop point is beyond 65535 bytes of output :%s\n";
     case tune_fault::loop_without_wait: return "The loop holds no wait :%s\n";
     case tune_fault::cannot_write: return "Cannot write :%s\n";
+    case tune_fault::cannot_compress: return "Cannot compress :%s\n";
     case tune_fault::console_unwritable:
     case tune_fault::none: break;
   }

@@ -1,5 +1,7 @@
 // The run as one function: what main calls, and what a test or another
 // program can call.
+#include <vector>
+
 #include "outputs.hpp"
 #include "input_file.hpp"
 #include "tunepress.hpp"
@@ -22,18 +24,27 @@ tune_failure output_fault(const common::Failure& f) {
   }
 }
 
-tune_failure write_sn7(common::Outputs& outputs, const sn7_stream& sn7) {
+struct piece {
+  const unsigned char* data;
+  std::size_t length;
+};
+
+tune_failure write_pieces(common::Outputs& outputs, const std::vector<piece>& pieces) {
   if (common::Failure f = outputs.open(0)) return output_fault(f);
-  const struct {
-    const unsigned char* data;
-    std::size_t length;
-  } pieces[] = {{sn7.loop_word, sizeof sn7.loop_word},
-                {sn7.codes.data.get(), sn7.codes_length},
-                {&sn7_end_code, 1}};
-  for (const auto& piece : pieces) {
-    if (common::Failure f = outputs.write(0, piece.data, piece.length)) return output_fault(f);
+  for (const piece& p : pieces) {
+    if (common::Failure f = outputs.write(0, p.data, p.length)) return output_fault(f);
   }
   return output_fault(outputs.commit());
+}
+
+// The stream to write: the plain one in its three pieces, or the
+// compressed one.
+std::vector<piece> pieces_of(const sn7_stream& sn7, const std::vector<unsigned char>& compressed,
+                             bool is_compressed) {
+  if (is_compressed) return {{compressed.data(), compressed.size()}};
+  return {{sn7.loop_word, sizeof sn7.loop_word},
+          {sn7.codes.data.get(), sn7.codes_length},
+          {&sn7_end_code, 1}};
 }
 
 }  // namespace
@@ -53,10 +64,17 @@ tune_failure press_tune(const char* vgm_path, const char* sn7_path, press_length
   input.close();
   sn7_stream sn7;
   if (tune_failure f = convert_vgm(vgm_path, vgm, sn7)) return f;
+  const bool compressed = wants_sn7z(sn7_path);
+  std::vector<unsigned char> sn7z;
+  if (compressed) {
+    if (tune_failure f = compress_sn7(vgm_path, sn7, sn7z)) return f;
+  }
   if (!check_console()) return {tune_fault::console_unwritable, ""};
   if (prepared) return prepared;
-  if (tune_failure f = write_sn7(outputs, sn7)) return f;
+  const std::vector<piece> pieces = pieces_of(sn7, sn7z, compressed);
+  if (tune_failure f = write_pieces(outputs, pieces)) return f;
   lengths.vgm = vgm.length;
-  lengths.sn7 = sizeof sn7.loop_word + sn7.codes_length + 1;
+  lengths.sn7 = 0;
+  for (const piece& p : pieces) lengths.sn7 += p.length;
   return {};
 }

@@ -20,7 +20,7 @@ constexpr std::size_t header_size = 4;  // mark, loop word
 
 // References pending at once, the player's nesting stack: a reference met
 // while another one plays is pending too unless it runs to the end of it.
-constexpr unsigned most_pending = 3;
+constexpr unsigned most_pending = 2;
 
 // The codes of the compressed form other than writes, waits and the end.
 // Distances count back from the byte after the reference's last byte.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Bytes kept at zero past the data read, so that a command whose operands
 // run past the end of the data reads them as 0.
@@ -47,6 +48,7 @@ enum class tune_fault {
   loop_beyond_limit,  // the loop point lies past 65535 bytes of output
   loop_without_wait,
   cannot_write,
+  cannot_compress,     // the sn7z encoder refused the plain stream (never for one made here)
   console_unwritable,  // standard output (no path)
 };
 struct tune_failure {
@@ -93,6 +95,12 @@ struct sn7_stream {
 };
 constexpr unsigned char sn7_end_code = 0x60;
 tune_failure convert_vgm(const char* vgm_path, const vgm_data& vgm, sn7_stream& sn7);
+
+// The compressed form (press_sn7z.cpp): wanted for an output path ending
+// ".sn7z"; made from the plain stream, or that stream itself when
+// compressing it would not make it smaller.
+bool wants_sn7z(const char* path);
+tune_failure compress_sn7(const char* vgm_path, const sn7_stream& sn7, std::vector<unsigned char>& out);
 
 // The whole run (press.cpp): the input opened, the output checked against
 // it, the input read and translated, the notes sent out, then the sn7 file

@@ -6,7 +6,7 @@
 namespace sn7zcheck {
 namespace {
 
-constexpr size_t kMostPending = 3;
+constexpr size_t kMostPending = 2;
 constexpr size_t kCodesWithoutWait = 1 << 20;  // a frame longer than this never ends
 constexpr size_t kMostCodes = size_t{1} << 27;
 
@@ -98,7 +98,7 @@ class Player {
       pos_ = target;  // runs to the end of the level it is in: nothing pending
       return true;
     }
-    if (levels_.size() == kMostPending) return fail(problem, "more than 3 references pending at once");
+    if (levels_.size() == kMostPending) return fail(problem, "more than 2 references pending at once");
     levels_.push_back({after, levels_.empty() ? 0 : waits_ - waits});
     if (levels_.size() > mostPending) mostPending = levels_.size();
     waits_ = waits;
