@@ -2,13 +2,25 @@
 // compressed stream, and keeps the plain stream when that is no bigger.
 #include "sn7z.hpp"
 
+#include <algorithm>
 #include <new>
+#include <cstdlib>
+#include <cstdio>
 
+#include "sn7z_cost.hpp"
 #include "sn7z_layout.hpp"
 #include "sn7z_parse.hpp"
 
 namespace sn7z {
 namespace {
+
+// The player's time a compressed stream may take, in per cent of the plain
+// stream's (by the cost model; the goal is 150 %, the rest is what the
+// model leaves out: pages crossed, banks, a loop's entry).
+const std::uint64_t most_time_percent = getenv("PCT") ? atoi(getenv("PCT")) : 147;
+// T-states a frame may take (the goal is 2,500; what the model leaves out
+// of one frame is kept below the rest).
+const std::uint32_t frame_limit = getenv("FL") ? atoi(getenv("FL")) : 2300;
 
 result failed(problem what, std::size_t offset = 0) {
   result r;
@@ -47,21 +59,103 @@ plain_facts check_plain(const unsigned char* plain, std::size_t length) {
   return facts;
 }
 
+// One try: the stream made with references weighed against the player's
+// time at `weight`, and what it costs the player.
+struct attempt {
+  laid_out out;
+  playing_cost cost;
+  bool plays = false;
+};
+
+void sort_ranges(std::vector<plain_range>& ranges) {
+  std::sort(ranges.begin(), ranges.end(), [](const plain_range& x, const plain_range& y) { return x.from < y.from; });
+}
+
+attempt make(const unsigned char* codes, std::size_t count, std::uint32_t loop, restrictions& limits,
+             std::uint32_t weight) {
+  attempt a;
+  a.out = lay_out(codes, count, parse(codes, count, limits, weight), loop);
+  if (!a.out.entry_fits && loop != no_loop) {
+    // An entry too far from what it plays: no reference across the loop point.
+    limits.covers.push_back({loop, loop});
+    sort_ranges(limits.covers);
+    a.out = lay_out(codes, count, parse(codes, count, limits, weight), loop);
+  }
+  if (a.out.entry_fits && a.out.loop_fits) a.plays = compressed_cost(a.out.bytes, loop, frame_limit, a.cost);
+  return a;
+}
+
+bool contains(const std::vector<plain_range>& ranges, const frame_cost& f) {
+  for (const plain_range& r : ranges)
+    if (r.from == f.first_code && r.to == f.last_code + 1) return true;
+  return false;
+}
+
+// Frames that cost the player more than the limit, and more than the same
+// frame of the plain stream with the form's own cost would: no reference
+// may start or end in them, or, when that was not enough, cover them.
+// False when there are none.
+bool slow_frames(const playing_cost& cost, restrictions& limits) {
+  bool found = false;
+  for (const frame_cost& f : cost.slow) {
+    std::uint32_t plain = cost::frame_reading + cost::frame_extra + cost::write_high * (f.last_code - f.first_code);
+    if (f.cycles <= plain || contains(limits.covers, f)) continue;
+    if (contains(limits.ends, f))
+      limits.covers.push_back({f.first_code, f.last_code + 1});
+    else
+      limits.ends.push_back({f.first_code, f.last_code + 1});
+    found = true;
+  }
+  sort_ranges(limits.covers);
+  sort_ranges(limits.ends);
+  return found;
+}
+
+bool fast_enough(const attempt& a, const playing_cost& plain) {
+  return a.plays && a.cost.total * 100 <= plain.total * most_time_percent;
+}
+
+// The least weight (1, then powers of two, then halfway between) whose
+// stream keeps the player within its time; then, at that weight, every
+// frame within its limit.
+attempt fitted(const unsigned char* codes, std::size_t count, std::uint32_t loop, const playing_cost& plain) {
+  restrictions limits;
+  auto attempt_at = [&](std::uint32_t weight) { return make(codes, count, loop, limits, weight); };
+  // Weight 1 only breaks ties between paths of as many bytes.
+  std::uint32_t weight = 1;
+  attempt best = attempt_at(weight);
+  if (!fast_enough(best, plain)) {
+    std::uint32_t low = 1, high = 64;
+    for (best = attempt_at(high); !fast_enough(best, plain) && high < (1u << 20); best = attempt_at(high)) {
+      low = high;
+      high *= 2;
+    }
+    while (high - low > std::max<std::uint32_t>(1, high / 8)) {
+      std::uint32_t middle = low + (high - low) / 2;
+      attempt a = attempt_at(middle);
+      if (fast_enough(a, plain)) {
+        best = std::move(a);
+        high = middle;
+      } else {
+        low = middle;
+      }
+    }
+    weight = high;
+  }
+  for (int round = 0; round < 16 && best.plays && slow_frames(best.cost, limits); ++round)
+    best = attempt_at(weight);
+  return best;
+}
+
 result compressed(const unsigned char* plain, std::size_t length, std::uint32_t loop) {
   const unsigned char* codes = plain + 2;
   std::size_t count = length - 3;
-  std::vector<plain_range> blocked;
-  std::vector<item> items = parse(codes, count, blocked);
-  laid_out out = lay_out(codes, count, items, loop);
-  if (!out.entry_fits && loop != no_loop) {
-    // An entry too far from what it plays: no reference across the loop point.
-    blocked.push_back({loop, loop});
-    out = lay_out(codes, count, parse(codes, count, blocked), loop);
-  }
-  if (!out.loop_fits || !out.entry_fits) return failed(problem::loop_too_far, loop == no_loop ? 0 : loop + 2);
+  playing_cost plain_time = plain_cost(codes, count, loop);
+  attempt a = fitted(codes, count, loop, plain_time);
+  if (!a.out.loop_fits || !a.out.entry_fits) return failed(problem::loop_too_far, loop == no_loop ? 0 : loop + 2);
   result r;
-  if (out.bytes.size() < length)
-    r.bytes = std::move(out.bytes);
+  if (a.plays && fast_enough(a, plain_time) && a.out.bytes.size() < length)
+    r.bytes = std::move(a.out.bytes);
   else
     r.bytes.assign(plain, plain + length);
   return r;

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "sn7z.hpp"
+#include "sn7z_cost.hpp"
 
 namespace sn7z {
 namespace {
@@ -26,10 +27,22 @@ constexpr std::uint32_t most_length = 1u << 15;  // codes one reference covers a
 constexpr std::uint32_t ring = 1u << 17;         // per-code facts kept for the latest codes
 constexpr std::uint32_t ring_mask = ring - 1;
 constexpr std::uint32_t chain_mask = window - 1;
-constexpr unsigned tries = 24;                   // earlier places looked at for each code
+constexpr unsigned tries_short = 24, tries_long = 6;  // earlier places looked at for each code
 constexpr std::uint32_t long_enough = 2048;      // a source this long is taken without looking further
 constexpr std::uint32_t none = 0xFFFFFFFF;
-constexpr unsigned hash_bits = 16;
+constexpr std::uint64_t unreached = ~std::uint64_t{0};
+// A byte of output against the player's time: the cost of a step is its
+// bytes times byte_cost plus its T-states times the search's weight.
+constexpr std::uint64_t byte_cost = 1u << 16;
+// What a level of nesting below a reference costs it: as much as 4 bytes.
+// A reference that needs none can be copied whole by more of those after
+// it, which the shortest path to here does not see.
+constexpr std::uint64_t nesting_cost = 4 * byte_cost;
+// The hash table: as big as the window for tunes of up to a million codes;
+// for longer ones a quarter of that, which keeps it in the processor's
+// cache for the whole run, and fewer places looked at.
+constexpr unsigned hash_bits_short = 16, hash_bits_long = 14;
+constexpr std::size_t long_tune = std::size_t{1} << 20;
 // Bytes a far reference's distance keeps free, for the loop's entry that the
 // layout may put between a reference and its source later.
 constexpr std::uint32_t distance_margin = 32;
@@ -40,7 +53,7 @@ std::uint32_t four(const unsigned char* a) {
   return x;
 }
 
-std::uint32_t hash4(const unsigned char* at) { return (four(at) * 0x9E3779B1u) >> (32 - hash_bits); }
+std::uint32_t hash4(const unsigned char* at, unsigned bits) { return (four(at) * 0x9E3779B1u) >> (32 - bits); }
 
 // reference_size, with room kept in the far forms' distance for the loop's
 // entry.
@@ -69,26 +82,37 @@ std::uint32_t common_length(const unsigned char* a, const unsigned char* b, std:
 struct nesting {
   unsigned pushed = 0;
   unsigned last = 0;
+  std::uint32_t cycles = 0;  // of the references met, each as the player meets it there
   unsigned total() const { return std::max(pushed, last); }
 };
 
 class path_search {
  public:
-  path_search(const unsigned char* codes, std::size_t count, const std::vector<plain_range>& blocked)
+  path_search(const unsigned char* codes, std::size_t count, const restrictions& limits, std::uint32_t weight)
       : codes_(codes),
         count_(static_cast<std::uint32_t>(count)),
-        blocked_(blocked),
-        cost_(ring, none),
+        blocked_(limits.covers),
+        ends_(limits.ends),
+        restricted_(!limits.covers.empty() || !limits.ends.empty()),
+        weight_(weight),
+        cost_(ring, unreached),
+        bytes_(ring, 0),
+        played_(ring, 0),
+        inner_(ring, 0),
         start_(ring, 0),
         source_(ring, no_source),
         need_(ring, 0),
+        size_(ring, 0),
+        waits_(ring, 0),
         last_ref_(ring, 0),
         prev_ref_(ring, 0),
         jump_(ring, 0),
         depth_(ring, 0),
         with1_(ring, 0),
         with2_(ring, 0),
-        head_(std::size_t{1} << hash_bits, none),
+        hash_bits_(count > long_tune ? hash_bits_long : hash_bits_short),
+        tries_(count > long_tune ? tries_long : tries_short),
+        head_(std::size_t{1} << hash_bits_, none),
         chain_(window, none) {}
 
   std::vector<item> run() {
@@ -96,23 +120,37 @@ class path_search {
     for (now_ = 0; now_ < count_; ++now_) {
       std::uint32_t p = now_;
       if (p > 0) settle(p);
-      cost_[(p + most_length + 1) & ring_mask] = none;
-      relax(p + 1, cost(p) + 1, p, no_source, 0);
-      while (cursor_ < blocked_.size() && blocked_[cursor_].to <= p) ++cursor_;
+      cost_[(p + most_length + 1) & ring_mask] = unreached;
+      relax_literal(p);
       if (p + 4 > count_) continue;
-      if (p >= skip_until_ && !inside_blocked(p)) try_sources(p);
+      if (restricted_) {
+        while (cursor_ < blocked_.size() && blocked_[cursor_].to <= p) ++cursor_;
+        if (inside_blocked(p) || in_ends(p)) {
+          remember(p);
+          continue;
+        }
+      }
+      if (p >= skip_until_) try_sources(p);
       remember(p);
     }
     return items();
   }
 
  private:
+  // A way into a code: its cost (bytes, and the player's time weighed
+  // against them), and the item that ends there.
+  struct step {
+    std::uint64_t cost = 0;
+    std::uint32_t bytes = 0, from = 0, source = no_source, inner = 0;
+    unsigned need = 0, size = 0, waits = 0;
+  };
+
   // A reference of the best path to its end code: where it starts, what it copies.
   struct record {
     std::uint32_t end, start, source;
   };
 
-  std::uint32_t cost(std::uint32_t p) const { return cost_[p & ring_mask]; }
+  std::uint32_t bytes(std::uint32_t p) const { return bytes_[p & ring_mask]; }
 
   // The ring still holds what was settled for code q (its slot is written
   // again once the search reaches q + ring - most_length).
@@ -122,13 +160,28 @@ class path_search {
   // matter (it starts before any source the search looks at).
   std::uint32_t start_of(std::uint32_t r) const { return intact(r) ? start_[r & ring_mask] : 0; }
 
-  void relax(std::uint32_t q, std::uint32_t cost, std::uint32_t from, std::uint32_t source, unsigned need) {
-    std::uint32_t slot = q & ring_mask;
+  // The literal step from p to p + 1 (a literal item's other facts are never read).
+  void relax_literal(std::uint32_t p) {
+    std::uint32_t slot = (p + 1) & ring_mask;
+    std::uint64_t cost = cost_[p & ring_mask] + byte_cost;
     if (cost >= cost_[slot]) return;
     cost_[slot] = cost;
-    start_[slot] = from;
-    source_[slot] = source;
-    need_[slot] = static_cast<unsigned char>(need);
+    bytes_[slot] = bytes_[p & ring_mask] + 1;
+    start_[slot] = p;
+    source_[slot] = no_source;
+  }
+
+  void relax(std::uint32_t q, const step& s) {
+    std::uint32_t slot = q & ring_mask;
+    if (s.cost >= cost_[slot]) return;
+    cost_[slot] = s.cost;
+    bytes_[slot] = s.bytes;
+    start_[slot] = s.from;
+    source_[slot] = s.source;
+    need_[slot] = static_cast<unsigned char>(s.need);
+    inner_[slot] = s.inner;
+    size_[slot] = static_cast<unsigned char>(s.size);
+    waits_[slot] = static_cast<unsigned char>(s.waits);
   }
 
   // Code p is reached by its best path: the path's reference chain there.
@@ -136,9 +189,11 @@ class path_search {
     std::uint32_t slot = p & ring_mask, before = start_[slot];
     if (source_[slot] == no_source) {
       last_ref_[slot] = last_ref_[before & ring_mask];
+      played_[slot] = played_[before & ring_mask];
       return;
     }
     records_.push_back({p, before, source_[slot]});
+    played_[slot] = played_[before & ring_mask] + cost::inner(size_[slot], waits_[slot]) + inner_[slot];
     last_ref_[slot] = p;
     std::uint32_t parent = last_ref_[before & ring_mask];
     if (!intact(parent)) parent = 0;
@@ -179,14 +234,19 @@ class path_search {
   }
 
   // Nesting the codes [j, end) need when a reference plays them, j an item
-  // start of the path to p and end just after a wait.
+  // start of the path to p and end just after a wait, and the time the
+  // references among them take.
   nesting nesting_of(std::uint32_t p, std::uint32_t j, std::uint32_t end) const {
     nesting n;
-    std::uint32_t c = reference_at_or_before(p, end - 1), before = c;
+    std::uint32_t c = reference_at_or_before(p, end - 1), before = c, last_start = end;
     if (c >= end) {
-      n.last = need_[c & ring_mask];
-      before = prev_ref_[c & ring_mask];
+      std::uint32_t slot = c & ring_mask;
+      n.last = need_[slot];
+      n.cycles = cost::tail(size_[slot], waits_[slot]) + inner_[slot];
+      before = prev_ref_[slot];
+      last_start = start_[slot];
     }
+    n.cycles += played_[last_start & ring_mask] - played_[j & ring_mask];
     if (!intact(before) || start_of(before) < j) return n;
     std::uint32_t slot = before & ring_mask;
     std::uint32_t w2 = with2_[slot], w1 = with1_[slot];
@@ -198,20 +258,28 @@ class path_search {
     return cursor_ < blocked_.size() && blocked_[cursor_].from <= p && blocked_[cursor_].from < blocked_[cursor_].to;
   }
 
+  // Whether code x lies in a frame where no reference starts or ends.
+  bool in_ends(std::uint32_t x) const {
+    if (ends_.empty()) return false;
+    auto after = std::upper_bound(ends_.begin(), ends_.end(), x,
+                                  [](std::uint32_t v, const plain_range& r) { return v < r.from; });
+    return after != ends_.begin() && x < (after - 1)->to;
+  }
+
   bool blocked_until(std::uint32_t p, std::uint32_t q) const {
     return cursor_ < blocked_.size() && blocked_[cursor_].from < q && blocked_[cursor_].to > p;
   }
 
   void try_sources(std::uint32_t p) {
-    std::uint64_t head = head_[hash4(codes_ + p)];
+    std::uint64_t head = head_[hash4(codes_ + p, hash_bits_)];
     if (static_cast<std::uint32_t>(head >> 32) != four(codes_ + p)) return;
     std::uint32_t reach = 0, limit = std::min(count_ - p, most_length);
     unsigned tried = 0;
-    for (std::uint32_t j = static_cast<std::uint32_t>(head); j != none && j + window >= p && tried < tries;
+    for (std::uint32_t j = static_cast<std::uint32_t>(head); j != none && j + window >= p && tried < tries_;
          j = chain_[j & chain_mask], ++tried) {
       if (four(codes_ + j) != four(codes_ + p)) continue;
       std::uint32_t length = common_length(codes_ + j, codes_ + p, std::min(p - j, limit));
-      if (length <= reach || !starts_item(p, j)) continue;
+      if (!starts_item(p, j)) continue;
       reach = std::max(reach, try_source(p, j, length));
     }
     if (reach >= long_enough) skip_until_ = p + reach;
@@ -220,24 +288,34 @@ class path_search {
   // References from p to the codes from j on, ending after each wait of the
   // `length` codes that match; returns the length of the longest one made.
   std::uint32_t try_source(std::uint32_t p, std::uint32_t j, std::uint32_t length) {
-    std::uint32_t waits = 0, reach = 0, gap = cost(p) - cost(j);
+    std::uint32_t waits = 0, reach = 0, gap = bytes(p) - bytes(j);
     for (std::uint32_t x = j; x < j + length; ++x) {
       if (!is_wait(codes_[x])) continue;
       if (++waits > most_waits) break;
       std::uint32_t end = x + 1, q = p + (end - j);
       nesting n = nesting_of(p, j, end);
       if (1 + n.pushed > most_pending || blocked_until(p, q)) break;
-      if (1 + n.total() > most_pending) continue;
+      if (1 + n.total() > most_pending || in_ends(q - 1)) continue;
       unsigned size = search_size(waits, gap);
       if (size == 0) break;
-      relax(q, cost(p) + size, p, j, n.total());
+      step ref;
+      ref.inner = n.cycles;
+      ref.cost = cost_[p & ring_mask] + size * byte_cost + n.total() * nesting_cost +
+                 std::uint64_t{weight_} * (cost::outer(size, waits) + n.cycles);
+      ref.bytes = bytes(p) + size;
+      ref.from = p;
+      ref.source = j;
+      ref.need = n.total();
+      ref.size = size;
+      ref.waits = waits;
+      relax(q, ref);
       reach = end - j;
     }
     return reach;
   }
 
   void remember(std::uint32_t p) {
-    std::uint32_t h = hash4(codes_ + p);
+    std::uint32_t h = hash4(codes_ + p, hash_bits_);
     chain_[p & chain_mask] = static_cast<std::uint32_t>(head_[h]);
     head_[h] = static_cast<std::uint64_t>(four(codes_ + p)) << 32 | p;
   }
@@ -268,6 +346,8 @@ class path_search {
   const unsigned char* codes_;
   std::uint32_t count_;
   const std::vector<plain_range>& blocked_;
+  const std::vector<plain_range>& ends_;
+  bool restricted_;
   std::uint32_t now_ = 0;  // the code being settled
   std::size_t cursor_ = 0;
   std::uint32_t skip_until_ = 0;
@@ -277,9 +357,12 @@ class path_search {
   // path's chain: last_ref_ (for every code), prev_ref_, jump_, depth_, and
   // the latest reference of the chain needing 1 (with1_) or 2 (with2_)
   // levels of its own.
-  std::vector<std::uint32_t> cost_, start_, source_;
-  std::vector<unsigned char> need_;
+  std::uint32_t weight_;
+  std::vector<std::uint64_t> cost_;
+  std::vector<std::uint32_t> bytes_, played_, inner_, start_, source_;
+  std::vector<unsigned char> need_, size_, waits_;
   std::vector<std::uint32_t> last_ref_, prev_ref_, jump_, depth_, with1_, with2_;
+  unsigned hash_bits_, tries_;
   std::vector<std::uint64_t> head_;  // the latest code of each hash: its first four codes, its place
   std::vector<std::uint32_t> chain_;
 };
@@ -294,9 +377,10 @@ unsigned reference_size(std::uint32_t waits, std::uint32_t gap) {
   return 0;
 }
 
-std::vector<item> parse(const unsigned char* codes, std::size_t count, const std::vector<plain_range>& blocked) {
+std::vector<item> parse(const unsigned char* codes, std::size_t count, const restrictions& limits,
+                        std::uint32_t weight) {
   if (count == 0) return {};
-  return path_search(codes, count, blocked).run();
+  return path_search(codes, count, limits, weight).run();
 }
 
 }  // namespace sn7z

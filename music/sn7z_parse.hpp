@@ -32,10 +32,20 @@ struct plain_range {
   std::uint32_t to = 0;
 };
 
-// The items, in order, covering codes[0, count). `blocked` is sorted and
-// its ranges do not overlap. Throws std::bad_alloc when memory runs out.
-std::vector<item> parse(const unsigned char* codes, std::size_t count,
-                        const std::vector<plain_range>& blocked);
+// Where references may not go, each list sorted, its ranges apart:
+// `covers`, codes no reference may cover; `ends`, frames (codes from the
+// first to the wait that ends it) where no reference may start or end.
+struct restrictions {
+  std::vector<plain_range> covers;
+  std::vector<plain_range> ends;
+};
+
+// The items, in order, covering codes[0, count), the path of least bytes
+// plus the player's time the references take, T-states weighed at `weight`
+// / 65536 of a byte each (0: bytes alone). Throws std::bad_alloc when
+// memory runs out.
+std::vector<item> parse(const unsigned char* codes, std::size_t count, const restrictions& limits,
+                        std::uint32_t weight);
 
 // Bytes of the smallest reference form that holds `waits` waits and
 // reaches back to a source `gap` bytes before the reference's first byte

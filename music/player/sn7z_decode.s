@@ -39,11 +39,12 @@ sn7_bank:     .ds 1             ; bank holding sn7_ptr (banked streams)
 sn7_limit:    .ds 1             ; SLOT2_END for a banked stream, else 0
 sn7_loop:     .ds 2             ; where the end code goes on; 0 = no loop
 sn7_loopbank: .ds 1             ; bank holding sn7_loop
-;; Compressed streams: the references pending, at most two. The outer one
-;; (entry 0) is always met at the top level, so what is left of the top
-;; level after it needs no keeping; entry 1 is in use while its address's
-;; high byte is not 0 (no stream lies below 0x0100).
-sn7_left:     .ds 1             ; waits the innermost pending reference still plays; 0 = none
+;; Compressed streams: the references pending, at most two, each entry in
+;; use while its address's high byte is not 0 (no stream lies below
+;; 0x0100). The outer one (entry 0) is always met at the top level, so what
+;; is left of the top level after it needs no keeping.
+sn7_left:     .ds 1             ; waits the innermost pending reference still plays
+                                ; (at the top level it counts down and is not read)
 sn7_e0_ret:   .ds 2             ; where the top level goes on
 sn7_e0_bank:  .ds 1
 sn7_e1_ret:   .ds 2             ; where entry 0's level goes on; high byte 0 = free
@@ -157,7 +158,7 @@ halt_player:
         pop     hl
         xor     a
         ld      (sn7_wait), a
-        ld      (sn7_left), a
+        ld      (sn7_e0_ret + 1), a
         ld      (sn7_e1_ret + 1), a
         ret
 
@@ -245,9 +246,7 @@ frame_restore:
         ld      (MAPPER_SLOT2), a
         ret
 zframe:
-        and     #SLOT2_END
-        ld      d, a
-        jp      z, zcodes       ; not banked
+        jp      p, zcodes       ; not banked (D = 0x01)
         ld      a, (MAPPER_SLOT2)
         push    af
         ld      a, (sn7_bank)
@@ -308,7 +307,8 @@ codes_stop:
         jp      silence
 
 ;; The compressed form. Reads codes from HL until a wait or the end, as
-;; codes does, with references: C = PSG, D = SLOT2_END when banked, else 0.
+;; codes does, with references: C = PSG, D = sn7_limit (bit 7 set when
+;; banked).
 zcodes:
         ld      b, (hl)
         inc     l
@@ -328,11 +328,34 @@ zgot:
 zwait:
         .endif
         ld      (sn7_wait), a
-        ld      a, (sn7_left)
-        or      a
-        jr      nz, zcount
-zsave:
         ld      (sn7_ptr), hl
+        ld      hl, #sn7_left
+        dec     (hl)
+        ret     nz
+;; The innermost pending reference has played its last wait: its level
+;; goes on. (At the top level the count only ran round.)
+        ld      hl, (sn7_e1_ret)
+        ld      a, h
+        or      a
+        jr      nz, zpop1
+        ld      hl, (sn7_e0_ret)
+        ld      a, h
+        or      a
+        ret     z
+        ld      (sn7_ptr), hl
+        ld      a, (sn7_e0_bank)
+        ld      (sn7_bank), a
+        xor     a
+        ld      (sn7_e0_ret + 1), a
+        ret
+zpop1:
+        ld      (sn7_ptr), hl
+        ld      a, (sn7_e1_bank)
+        ld      (sn7_bank), a
+        ld      a, (sn7_e1_left)
+        ld      (sn7_left), a
+        xor     a
+        ld      (sn7_e1_ret + 1), a
         ret
 zwrite:
         out     (c), b
@@ -340,35 +363,12 @@ zwrite:
 zcarry:
         call    zpage
         jr      zgot
-;; The innermost pending reference has played one more wait; when it has
-;; played all, its level goes on.
-zcount:
-        dec     a
-        ld      (sn7_left), a
-        jr      nz, zsave
-        ld      a, (sn7_e1_ret + 1)
-        or      a
-        jr      z, zpop0
-        ld      hl, (sn7_e1_ret)
-        ld      a, (sn7_e1_bank)
-        ld      (sn7_bank), a
-        ld      a, (sn7_e1_left)
-        ld      (sn7_left), a
-        xor     a
-        ld      (sn7_e1_ret + 1), a
-        ld      (sn7_ptr), hl
-        ret
-zpop0:
-        ld      hl, (sn7_e0_ret)
-        ld      a, (sn7_e0_bank)
-        ld      (sn7_bank), a
-        ld      (sn7_ptr), hl
-        ret
 ;; L ran past 0xFF: the next page, or past slot 2 the next bank. Uses A.
 zpage:
         inc     h
-        ld      a, h
-        cp      d
+        ld      a, d
+        and     #SLOT2_END
+        cp      h
         ret     nz
         ld      h, #SLOT2
         jp      next_bank
@@ -411,9 +411,10 @@ znear:
 ;; A reference: B waits from C:E bytes back from HL, where its level goes
 ;; on. Pending unless it plays to the end of the level it is met in.
 zref:
-        ld      a, (sn7_left)
+        ld      a, (sn7_e0_ret + 1)
         or      a
-        jr      z, zpush0
+        jr      z, zpush0       ; at the top level
+        ld      a, (sn7_left)
         sub     b
         jr      c, ztarget      ; more waits than its level has left
         jr      z, ztarget      ; as many
@@ -430,8 +431,7 @@ zpushed:
         ld      a, b
         ld      (sn7_left), a
 ztarget:
-        inc     d
-        dec     d
+        bit     7, d
         jr      nz, ztarget_banked
         ld      a, l
         sub     e
@@ -492,11 +492,10 @@ zend:
         or      l
         jp      z, codes_stop
         xor     a
-        ld      (sn7_left), a
+        ld      (sn7_e0_ret + 1), a
         ld      (sn7_e1_ret + 1), a
         ld      a, (sn7_loopbank)
         ld      (sn7_bank), a
-        inc     d
-        dec     d
+        bit     7, d
         call    nz, set_bank    ; banked
         jp      zcodes

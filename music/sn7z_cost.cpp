@@ -1,0 +1,229 @@
+// The player's time, frame by frame, by the cost model of sn7z_cost.hpp.
+#include "sn7z_cost.hpp"
+
+#include "sn7z.hpp"
+#include "sn7z_layout.hpp"
+
+namespace sn7z {
+
+unsigned cost::read(unsigned size, unsigned waits) {
+  if (size == 2) return waits == 1 ? read_near_one : read_near_two;
+  return size == 3 ? read_far : read_counted;
+}
+
+namespace {
+
+unsigned write_cost(unsigned char code) { return code >= 0xC0 ? cost::write_high : cost::write_low; }
+
+// What each code adds to the whole of a plain stream's time, the closing
+// wait's frame and the frames it waits included; and the frames each adds.
+struct code_table {
+  std::uint16_t cycles[256];
+  std::uint8_t frames[256];
+  code_table() {
+    for (unsigned c = 0; c < 256; ++c) {
+      bool wait = is_wait(static_cast<unsigned char>(c));
+      cycles[c] = static_cast<std::uint16_t>(wait ? cost::frame_reading + (c & 0x0F) * cost::frame_waiting
+                                                  : write_cost(static_cast<unsigned char>(c)));
+      frames[c] = static_cast<std::uint8_t>(wait ? 1 + (c & 0x0F) : 0);
+    }
+  }
+};
+
+const code_table& codes_costs() {
+  static const code_table table;
+  return table;
+}
+
+// Frames as they are closed: the running frame's cycles and first code.
+class frame_log {
+ public:
+  frame_log(playing_cost& out, unsigned opening, std::uint32_t limit)
+      : out_(out), opening_(opening), limit_(limit) {
+    open(0);
+  }
+  std::uint32_t cycles = 0;  // of the running frame
+
+  void open(std::uint32_t first_code) {
+    cycles = opening_;
+    first_ = first_code;
+  }
+  // The wait at plain code `code`, of k more frames, ends the frame.
+  void close(std::uint32_t code, unsigned k) {
+    keep(code);
+    out_.total += cycles + std::uint64_t{k} * cost::frame_waiting;
+    out_.frame_count += 1 + k;
+    open(code + 1);
+  }
+  // The end that stops: its frame is the last.
+  void stop(std::uint32_t code) {
+    cycles += cost::end_stop;
+    finish(code);
+  }
+  // The whole counted again (a loop from the first code).
+  void twice() {
+    out_.total *= 2;
+    out_.frame_count *= 2;
+  }
+  // The frame running when the count ends (codes up to `code`).
+  void finish(std::uint32_t code) {
+    keep(code);
+    out_.total += cycles;
+    out_.frame_count += 1;
+  }
+
+ private:
+  void keep(std::uint32_t last_code) {
+    if (cycles > out_.worst) out_.worst = cycles;
+    if (cycles > limit_) out_.slow.push_back({cycles, first_, last_code});
+  }
+
+  playing_cost& out_;
+  unsigned opening_;
+  std::uint32_t limit_;
+  std::uint32_t first_ = 0;
+};
+
+// Adds codes[from, to) of a plain stream to its time.
+void play_plain(const unsigned char* codes, std::size_t from, std::size_t to, playing_cost& out) {
+  const code_table& t = codes_costs();
+  std::uint64_t cycles = 0, frames = 0;
+  for (std::size_t at = from; at < to; ++at) {
+    cycles += t.cycles[codes[at]];
+    frames += t.frames[codes[at]];
+  }
+  out.total += cycles;
+  out.frame_count += frames;
+}
+
+// The player on a compressed stream, as the encoder made it, with the
+// plain index of each code it plays.
+class compressed_play {
+ public:
+  compressed_play(const std::vector<unsigned char>& s, frame_log& log) : s_(s), log_(log) {}
+
+  // Plays from the first code to the end code; then, when the stream
+  // loops, on from the loop word (plain code `loop`) to the end code again,
+  // the frame of the first end and the loop's first codes being one.
+  bool play(std::size_t loop_word, std::uint32_t loop) {
+    if (!pass(header_size)) return false;
+    if (loop_word == 0) {
+      log_.stop(code_);
+      return true;
+    }
+    log_.cycles += cost::end_loop + cost::entry_end;
+    if (loop_word == header_size) {
+      // The loop plays the first pass again, and costs what it did.
+      log_.finish(code_);
+      log_.twice();
+      return true;
+    }
+    code_ = loop;
+    if (!pass(loop_word)) return false;
+    log_.finish(code_);
+    return true;
+  }
+
+ private:
+  struct level {
+    std::size_t resume;
+    unsigned left;
+  };
+
+  bool pass(std::size_t start) {
+    pos_ = start;
+    depth_ = 0;
+    const std::size_t end = s_.size();
+    const unsigned char* bytes = s_.data();
+    const code_table& t = codes_costs();
+    for (std::size_t guard = 0; guard < end * 512 + 1024; ++guard) {
+      // A run of writes, the common case, in locals.
+      std::size_t at = pos_;
+      std::uint32_t cycles = 0;
+      while (at < end && is_write(bytes[at])) cycles += t.cycles[bytes[at++]];
+      log_.cycles += cycles;
+      code_ += static_cast<std::uint32_t>(at - pos_);
+      pos_ = at;
+      if (pos_ >= end) return false;
+      unsigned char c = s_[pos_];
+      if (is_wait(c)) {
+        wait(c);
+      } else if (c == end_code) {
+        return depth_ == 0;
+      } else if (c == skip) {
+        if (pos_ + 1 >= end) return false;
+        log_.cycles += cost::skip;
+        pos_ += 2 + s_[pos_ + 1];
+      } else if (!reference(c)) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  void wait(unsigned char c) {
+    ++pos_;
+    if (depth_ > 0) {
+      log_.cycles += cost::wait_pending;
+      if (--left_ == 0) {
+        log_.cycles += depth_ == 2 ? cost::pop_inner : cost::pop_outer;
+        --depth_;
+        pos_ = levels_[depth_].resume;
+        left_ = levels_[depth_].left;
+      }
+    }
+    log_.close(code_++, c & 0x0F);
+  }
+
+  bool reference(unsigned char c) {
+    unsigned size = c >= near_one || c < far_base ? 2 : c == counted ? 4 : 3;
+    if (pos_ + size > s_.size()) return false;
+    unsigned waits = c >= near_one ? 1 : c < far_base ? 2 : c == counted ? s_[pos_ + 1] : c - far_base;
+    unsigned distance = size == 2 ? (c & 0x0F) << 8 | s_[pos_ + 1]
+                                  : s_[pos_ + size - 2] | s_[pos_ + size - 1] << 8;
+    std::size_t after = pos_ + size;
+    if (waits == 0 || distance > after || after - distance >= pos_) return false;
+    log_.cycles += cost::read(size, waits);
+    if (depth_ > 0 && waits >= left_) {
+      log_.cycles += cost::to_the_end;
+    } else {
+      if (depth_ == most_pending) return false;
+      log_.cycles += depth_ == 0 ? cost::push_outer : cost::push_inner;
+      levels_[depth_] = {after, depth_ == 0 ? 0 : left_ - waits};
+      ++depth_;
+      left_ = waits;
+    }
+    pos_ = after - distance;
+    return true;
+  }
+
+  const std::vector<unsigned char>& s_;
+  frame_log& log_;
+  std::size_t pos_ = 0;
+  std::uint32_t code_ = 0;
+  unsigned depth_ = 0, left_ = 0;
+  level levels_[most_pending];
+};
+
+}  // namespace
+
+playing_cost plain_cost(const unsigned char* codes, std::size_t count, std::uint32_t loop) {
+  // The frame the end code is met in: a reading frame, the end code's time
+  // in place of its closing wait's.
+  playing_cost out;
+  play_plain(codes, 0, count, out);
+  out.total += cost::frame_reading + (loop == no_loop ? cost::end_stop : cost::end_loop);
+  out.frame_count += 1;
+  if (loop != no_loop) play_plain(codes, loop, count, out);
+  return out;
+}
+
+bool compressed_cost(const std::vector<unsigned char>& s, std::uint32_t loop, std::uint32_t limit,
+                     playing_cost& out) {
+  out = playing_cost();
+  if (s.size() < header_size + 1) return false;
+  frame_log log(out, cost::frame_reading + cost::frame_extra, limit);
+  return compressed_play(s, log).play(s[2] | s[3] << 8, loop);
+}
+
+}  // namespace sn7z
