@@ -32,14 +32,17 @@ std::vector<uint8_t> paletteFileBytes(Console console, const std::vector<Console
 }
 
 bool readPaletteFile(Console console, const std::vector<uint8_t>& bytes,
-                     std::vector<ConsoleColour>& colours) {
+                     std::vector<ConsoleColour>& colours, size_t* bad) {
   const size_t width = console == Console::gameGear ? 2 : 1;
   if (bytes.size() != 16 * width && bytes.size() != 32 * width) return false;
   colours.clear();
   for (size_t at = 0; at < bytes.size(); at += width) {
     const ConsoleColour colour =
         ConsoleColour(bytes[at] | (width == 2 ? unsigned(bytes[at + 1]) << 8 : 0u));
-    if (colour >> (3 * channelBits(console)) != 0) return false;
+    if (colour >> (3 * channelBits(console)) != 0) {
+      if (bad != nullptr) *bad = at / width;
+      return false;
+    }
     colours.push_back(colour);
   }
   return true;

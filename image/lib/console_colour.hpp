@@ -69,11 +69,12 @@ inline uint8_t topBitsColourByte(const Rgba& c) {
 // colour on the Game Gear.
 std::vector<uint8_t> paletteFileBytes(Console console, const std::vector<ConsoleColour>& colours);
 
-// Reads a palette file's bytes back; false when its length or a value is
-// not one of the console's. A Master System byte has bits 6 and 7 clear, a
-// Game Gear word bits 12 to 15.
+// Reads a palette file's bytes back: 16 or 32 colours. False when its
+// length is not that, or when a value is not one of the console's (a Master
+// System byte has bits 6 and 7 clear, a Game Gear word bits 12 to 15), the
+// first such colour's number then in `bad`.
 bool readPaletteFile(Console console, const std::vector<uint8_t>& bytes,
-                     std::vector<ConsoleColour>& colours);
+                     std::vector<ConsoleColour>& colours, size_t* bad = nullptr);
 
 // "#55AAFF": a colour as the web writes it, for messages.
 std::string colourName(uint8_t red, uint8_t green, uint8_t blue);

@@ -549,12 +549,12 @@ uint32_t le(const std::string& file, size_t at, size_t bytes) {
 // The interop pictures: each indexed one's indices and table are listed
 // beside it (NAME.indices, NAME.rgb); the others show their source's colours.
 TEST(ToolPictures, IndicesAndColoursAsListed) {
+  SKIP_WITHOUT_FIXTURES();
   const fs::path folder = runner::fixture("interop");
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no fixtures at " << folder;
   size_t read = 0, refused = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string path = entry.path().string();
-    const std::string ext = entry.path().extension().string();
+  for (const std::string& name : runner::fixtureNames("interop")) {
+    const std::string path = (folder / name).string();
+    const std::string ext = fs::path(name).extension().string();
     if (ext != ".png" && ext != ".bmp") continue;
     SCOPED_TRACE(path);
     const std::string file = runner::readFile(path);
@@ -571,7 +571,6 @@ TEST(ToolPictures, IndicesAndColoursAsListed) {
     }
     ASSERT_EQ(r.fault.kind, PictureFaultKind::none);
     ++read;
-    const std::string name = entry.path().filename().string();
     const std::string source = name.substr(0, name.find("__"));
     const std::vector<uint8_t> indices =
         bytesOf(runner::readFile((folder / source).string() + ".indices"));
@@ -625,8 +624,8 @@ std::vector<Colour> plainBitmapPixels(const std::string& file) {
 class ProjectPicture : public testing::TestWithParam<std::string> {};
 
 TEST_P(ProjectPicture, ReadAsAPlainDecodeSeesIt) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture("real/image/" + GetParam());
-  if (!runner::exists(path)) GTEST_SKIP() << "no fixture at " << path;
   const std::string file = runner::readFile(path);
   const Read r = readBytes(file);
   ASSERT_EQ(r.fault.kind, PictureFaultKind::none);
@@ -688,8 +687,8 @@ bool decodeGrey(png_structp png, png_infop info, MemoryFile* f, std::vector<uint
 // A grey PNG of the bad-apple film (its first frame, all black), with a
 // PLTE that a grey file may not have: each pixel grey, as libpng decodes it.
 TEST(ProjectGreyPicture, GreyToAllThreeChannels) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture("real/image/sgdk_badapple_T0000_gray.png");
-  if (!runner::exists(path)) GTEST_SKIP() << "no fixture at " << path;
   const std::string file = runner::readFile(path);
   const Read r = readBytes(file);
   ASSERT_EQ(r.fault.kind, PictureFaultKind::none);
@@ -712,8 +711,8 @@ TEST(ProjectGreyPicture, GreyToAllThreeChannels) {
 
 // The sgdk pictures' tRNS: entry 0 transparent.
 TEST(ProjectPngAlpha, TrnsEntriesGiveAlpha) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture("real/image/sgdk_platformer_player.png");
-  if (!runner::exists(path)) GTEST_SKIP() << "no fixture at " << path;
   const Read r = readBytes(runner::readFile(path));
   ASSERT_EQ(r.fault.kind, PictureFaultKind::none);
   ASSERT_EQ(r.info.table.size(), 8u);

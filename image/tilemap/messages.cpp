@@ -9,6 +9,10 @@ int fail(const std::string& path, const std::string& reason) {
   return 1;
 }
 
+void warn(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "tilemap: %s: warning: %s\n", path.c_str(), reason.c_str());
+}
+
 int failWithErrno(const std::string& path, int error) {
   return fail(path, std::strerror(error));
 }

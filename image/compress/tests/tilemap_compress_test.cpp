@@ -98,7 +98,7 @@ TwoRuns both(const runner::TempDir& dir, const std::string& image,
 // compressors' and, for a small map, exactly as short as the exhaustive search.
 void expectSameContents(const TwoRuns& r, uint32_t widthInCells) {
   ASSERT_EQ(r.packed.status, 0) << r.packed.err;
-  EXPECT_EQ(r.packed.err, "");
+  EXPECT_EQ(r.packed.err, r.raw.err);  // nothing, or the same warning of moved colours
   EXPECT_EQ(smsdecode::decodePsg(toBytes(r.tiles)), toBytes(r.rawTiles));
   const smsdecode::StmMap map = smsdecode::decodeStm(toBytes(r.map));
   EXPECT_EQ(map.width, widthInCells);
@@ -135,7 +135,9 @@ size_t checkFolder(const std::string& folder) {
 
 TEST(TilemapCompressed, RealPicturesDecodeToTheRawOutputs) {
   SKIP_WITHOUT_FIXTURES();
-  EXPECT_GE(checkFolder("real/image"), 8u);  // of 15: the 8-bit bitmap and the indexed PNGs
+  // Of 15, every kind read; the 24-bit screen's 19 colours do not share out
+  // over two palettes.
+  EXPECT_GE(checkFolder("real/image"), 14u);
 }
 
 TEST(TilemapCompressed, InteropPicturesDecodeToTheRawOutputs) {
