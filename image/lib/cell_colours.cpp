@@ -1,10 +1,14 @@
-// Gathering a picture's colours band by band. A pixel's colour is looked up
-// only when it differs from the pixel before it, and an indexed picture's
-// colours once an index, so the work per pixel is a compare or a table read.
+// Gathering a picture's colours band by band. A true-colour pixel's number
+// comes from a small cache of the colours last seen (a picture has few), so
+// the work per pixel is a hash, a compare and a table read; an indexed
+// picture is copied, and numbered only when it is read by its colours, from
+// a table of its indices.
 #include "cell_colours.hpp"
 
 #include <cstring>
 #include <new>
+
+#include "buffer.hpp"
 
 namespace smsimage {
 namespace {
@@ -17,20 +21,9 @@ uint32_t packed(const uint8_t* p) {
 
 }  // namespace
 
-CellColourGatherer::CellColourGatherer(Console console, const PictureInfo& info) {
-  out_.console = console;
-  out_.width = info.width;
-  out_.height = info.height;
-  out_.indexed = info.indexed;
-  out_.table = info.table;
-  out_.valuesAreNumbers = !info.indexed;
-  const size_t pixels = size_t(info.width) * size_t(info.height);
-  out_.values.resize(pixels);
-  out_.cellSets.resize(pixels / 64);
-  numberOfColour_.assign(size_t(1) << (3 * channelBits(console)), noNumber);
-}
+ColourNumbering::ColourNumbering(CellColours& out) : out_(out) {}
 
-void CellColourGatherer::noteMoved(const Rgba& c, int32_t x, int32_t y) {
+void ColourNumbering::noteMoved(const Rgba& c, int32_t x, int32_t y) {
   if (moved_.empty()) moved_.resize((size_t(1) << 24) / 64);
   const uint32_t key = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
   uint64_t& word = moved_[key / 64];
@@ -46,7 +39,7 @@ void CellColourGatherer::noteMoved(const Rgba& c, int32_t x, int32_t y) {
   if (change > out_.largestChange) out_.largestChange = change;
 }
 
-uint16_t CellColourGatherer::numberOf(const Rgba& c, int32_t x, int32_t y) {
+uint16_t ColourNumbering::numberOf(const Rgba& c, int32_t x, int32_t y) {
   if (c.a < opaqueAlpha) {
     if (out_.transparent < 0) {
       out_.transparent = int(out_.colours.size());
@@ -55,6 +48,9 @@ uint16_t CellColourGatherer::numberOf(const Rgba& c, int32_t x, int32_t y) {
     return uint16_t(out_.transparent);
   }
   if (!isConsoleColour(out_.console, c.r, c.g, c.b)) noteMoved(c, x, y);
+  if (numberOfColour_.empty()) {
+    numberOfColour_.assign(size_t(1) << (3 * channelBits(out_.console)), noNumber);
+  }
   const ConsoleColour colour = consoleColour(out_.console, c.r, c.g, c.b);
   uint16_t& number = numberOfColour_[colour];
   if (number == noNumber) {
@@ -64,30 +60,26 @@ uint16_t CellColourGatherer::numberOf(const Rgba& c, int32_t x, int32_t y) {
   return number;
 }
 
-uint16_t CellColourGatherer::indexNumber(uint8_t index, int32_t x, int32_t y) {
-  uint16_t& number = out_.numberOfIndex[index];
-  if (number == noNumber) {
-    number = numberOf(out_.table[index], x, y);
-    if (index > out_.largestIndex) out_.largestIndex = index;
-  }
-  return number;
+CellColourGatherer::CellColourGatherer(Console console, const PictureInfo& info) {
+  out_.console = console;
+  out_.width = info.width;
+  out_.height = info.height;
+  out_.indexed = info.indexed;
+  out_.table = info.table;
+  out_.numbered = !info.indexed;
+  const size_t pixels = size_t(info.width) * size_t(info.height);
+  makeBuffer(out_.values, pixels);
+  if (!info.indexed) out_.cellSets.resize(pixels / 64);
 }
 
-void CellColourGatherer::addIndexed(const Band& band) {
-  const size_t width = size_t(out_.width);
-  uint64_t* sets = out_.cellSets.data() + size_t(band.top / 8) * (width / 8);
-  for (int32_t r = 0; r < band.rows; ++r) {
-    const uint8_t* in = band.row(r);
-    std::memcpy(out_.values.data() + size_t(band.top + r) * width, in, width);
-    for (size_t cell = 0; cell < width / 8; ++cell) {
-      uint64_t set = 0;
-      for (size_t x = 8 * cell; x < 8 * cell + 8; ++x) {
-        const uint16_t number = out_.numberOfIndex[in[x]];
-        set |= colourBit(number != noNumber ? number : indexNumber(in[x], int32_t(x), band.top + r));
-      }
-      sets[cell] |= set;
-    }
+uint16_t CellColourGatherer::cachedNumber(const uint8_t* p, int32_t x, int32_t y) {
+  const uint32_t pixel = packed(p);
+  Cached& slot = cache_[(pixel * 0x9E3779B1u) >> (32 - cacheBits)];
+  if (slot.number == noNumber || slot.pixel != pixel) {
+    slot.pixel = pixel;
+    slot.number = numbering_.numberOf(Rgba{p[0], p[1], p[2], p[3]}, x, y);
   }
+  return slot.number;
 }
 
 void CellColourGatherer::addTrueColour(const Band& band) {
@@ -96,27 +88,27 @@ void CellColourGatherer::addTrueColour(const Band& band) {
   for (int32_t r = 0; r < band.rows; ++r) {
     const uint8_t* in = band.row(r);
     uint8_t* values = out_.values.data() + size_t(band.top + r) * width;
-    // The pixel before, its number as stored and its bit.
-    uint32_t last = ~packed(in);
-    uint8_t value = 0;
-    uint64_t bit = 0;
     for (size_t cell = 0; cell < width / 8; ++cell) {
       uint64_t set = 0;
       for (size_t x = 8 * cell; x < 8 * cell + 8; ++x) {
-        const uint32_t pixel = packed(in + 4 * x);
-        if (pixel != last) {
-          last = pixel;
-          const uint8_t* p = in + 4 * x;
-          const uint16_t number = numberOf(Rgba{p[0], p[1], p[2], p[3]}, int32_t(x), band.top + r);
-          value = uint8_t(number < 255 ? number : 255);
-          bit = colourBit(number);
-        }
-        values[x] = value;
-        set |= bit;
+        const uint16_t number = cachedNumber(in + 4 * x, int32_t(x), band.top + r);
+        values[x] = uint8_t(number < 255 ? number : 255);
+        set |= colourBit(number);
       }
       sets[cell] |= set;
     }
   }
+}
+
+void CellColourGatherer::addIndexed(const Band& band) {
+  const size_t width = size_t(out_.width);
+  uint8_t largest = uint8_t(out_.largestIndex);
+  for (int32_t r = 0; r < band.rows; ++r) {
+    const uint8_t* in = band.row(r);
+    std::memcpy(out_.values.data() + size_t(band.top + r) * width, in, width);
+    for (size_t x = 0; x < width; ++x) largest = in[x] > largest ? in[x] : largest;
+  }
+  out_.largestIndex = largest;
 }
 
 void CellColourGatherer::add(const Band& band) {
@@ -141,18 +133,24 @@ PictureFault gatherCellColours(PictureReader& reader, Console console, CellColou
   return PictureFault{};
 }
 
-void valuesToColourNumbers(CellColours& colours) {
-  if (!colours.indexed || colours.valuesAreNumbers) {
-    colours.valuesAreNumbers = true;
-    return;
+void numberColours(CellColours& colours) {
+  if (colours.numbered) return;
+  ColourNumbering numbering(colours);
+  const size_t width = size_t(colours.width), across = width / 8;
+  colours.cellSets.assign(across * (size_t(colours.height) / 8), 0);
+  for (size_t y = 0; y < size_t(colours.height); ++y) {
+    uint8_t* values = colours.values.data() + y * width;
+    uint64_t* sets = colours.cellSets.data() + (y / 8) * across;
+    for (size_t x = 0; x < width; ++x) {
+      uint16_t& number = colours.numberOfIndex[values[x]];
+      if (number == noNumber) {
+        number = numbering.numberOf(colours.table[values[x]], int32_t(x), int32_t(y));
+      }
+      values[x] = uint8_t(number < 255 ? number : 255);
+      sets[x / 8] |= colourBit(number);
+    }
   }
-  uint8_t numbers[256];
-  for (size_t index = 0; index < 256; ++index) {
-    const uint16_t number = colours.numberOfIndex[index];
-    numbers[index] = uint8_t(number < 255 ? number : 255);
-  }
-  for (uint8_t& value : colours.values) value = numbers[value];
-  colours.valuesAreNumbers = true;
+  colours.numbered = true;
 }
 
 }  // namespace smsimage

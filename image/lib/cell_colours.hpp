@@ -36,11 +36,12 @@ struct CellColours {
   std::vector<Rgba> table;  // an indexed picture's colour table
   // One value a pixel, top row first, each row left to right: the colour
   // index of an indexed picture, else the pixel's colour number (255 for
-  // every number from 255 up). valuesToColourNumbers makes an indexed
-  // picture's values colour numbers too.
+  // every number from 255 up).
   std::vector<uint8_t> values;
-  bool valuesAreNumbers = false;
   unsigned largestIndex = 0;  // indexed: the largest index of any pixel
+  // The rest a true-colour picture has once gathered, an indexed one once
+  // numberColours has read it by its colours (and its values are numbers).
+  bool numbered = false;
   std::array<uint16_t, 256> numberOfIndex;  // indexed: each index's colour number, or noNumber
   std::vector<PictureColour> colours;       // by number
   int transparent = -1;  // the number of the transparent colour, or -1
@@ -64,6 +65,22 @@ inline uint64_t colourBit(size_t number) {
   return uint64_t{1} << (number < 63 ? number : 63);
 }
 
+// Numbers a picture's colours in the order first seen: a console colour
+// each (transparency one of them), with the rounding facts. Internal to the
+// gathering.
+class ColourNumbering {
+ public:
+  explicit ColourNumbering(CellColours& out);
+  uint16_t numberOf(const Rgba& colour, int32_t x, int32_t y);
+
+ private:
+  void noteMoved(const Rgba& c, int32_t x, int32_t y);
+
+  CellColours& out_;
+  std::vector<uint16_t> numberOfColour_;  // by console colour, or noNumber
+  std::vector<uint64_t> moved_;           // a bit for each 24-bit colour moved
+};
+
 class CellColourGatherer {
  public:
   CellColourGatherer(Console console, const PictureInfo& info);
@@ -73,21 +90,28 @@ class CellColourGatherer {
   CellColours take() { return std::move(out_); }
 
  private:
-  uint16_t numberOf(const Rgba& c, int32_t x, int32_t y);
-  uint16_t indexNumber(uint8_t index, int32_t x, int32_t y);
-  void noteMoved(const Rgba& c, int32_t x, int32_t y);
+  uint16_t cachedNumber(const uint8_t* pixel, int32_t x, int32_t y);
   void addIndexed(const Band& band);
   void addTrueColour(const Band& band);
 
+  static constexpr unsigned cacheBits = 10;
+  struct Cached {
+    uint32_t pixel = 0;  // red, green, blue, alpha as stored
+    uint16_t number = noNumber;
+  };
+  std::array<Cached, size_t(1) << cacheBits> cache_{};
   CellColours out_;
-  std::vector<uint16_t> numberOfColour_;  // by console colour, or noNumber
-  std::vector<uint64_t> moved_;           // a bit for each 24-bit colour moved
+  ColourNumbering numbering_{out_};
 };
 
-// Reads every band of an opened picture into `colours`.
+// Reads every band of an opened picture into `colours`. An indexed
+// picture's pixels are only copied (its indices are all a program reading
+// them by index needs); numberColours reads them by their colours.
 PictureFault gatherCellColours(PictureReader& reader, Console console, CellColours& colours);
 
-// An indexed picture's values become its colour numbers.
-void valuesToColourNumbers(CellColours& colours);
+// An indexed picture read by its colours: its values become colour
+// numbers, and its colours, cell sets and rounding facts are filled in, as
+// a true-colour picture's are by the gathering. May throw std::bad_alloc.
+void numberColours(CellColours& colours);
 
 }  // namespace smsimage

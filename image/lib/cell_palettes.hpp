@@ -23,7 +23,7 @@ struct CellPalettes {
 // Each palette's colours in the order they first appear in its cells,
 // reading pixel rows top to bottom, each left to right; the transparent
 // colour, when the picture has one, takes entry 0 of both palettes before
-// any other. `colours.values` must be colour numbers (valuesToColourNumbers)
+// any other. `colours.values` must be colour numbers (numberColours)
 // below 63, as they are whenever the cells fit two palettes.
 CellPalettes orderPalettes(const CellColours& colours, const std::vector<uint8_t>& ofCell);
 

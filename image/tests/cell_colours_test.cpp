@@ -75,26 +75,30 @@ TEST(Gathered, GameGearLevels) {
   EXPECT_EQ(c.largestChange, 5u);
 }
 
-TEST(Gathered, IndexedPictureSharesNumbersOfOneColour) {
+TEST(Gathered, IndexedPictureCopiedThenNumberedByItsColours) {
   Art art;
   art.width = 16;
   art.height = 8;
   art.table = {Colour{0, 0, 0, 255}, Colour{255, 255, 255, 255}, Colour{10, 5, 0, 255},
-               Colour{250, 250, 250, 255}};
+               Colour{250, 250, 250, 255}, Colour{1, 2, 3, 4}};
   for (int n = 0; n < 128; ++n) art.indices.push_back(uint8_t(n % 4));
-  const CellColours c = gather(bmpkinds::bitmapFile(art, bmpkinds::Kind{}));
+  CellColours c = gather(bmpkinds::bitmapFile(art, bmpkinds::Kind{}));
   EXPECT_TRUE(c.indexed);
+  EXPECT_FALSE(c.numbered);
   EXPECT_EQ(c.largestIndex, 3u);
-  EXPECT_EQ(c.colours.size(), 2u);  // black and white
+  EXPECT_EQ(c.values[2], 2);  // the index itself
+  EXPECT_TRUE(c.colours.empty());
+  smsimage::numberColours(c);
+  EXPECT_TRUE(c.numbered);
+  EXPECT_EQ(c.colours.size(), 2u);  // black and white; index 4 unused
   EXPECT_EQ(c.numberOfIndex[2], 0);
   EXPECT_EQ(c.numberOfIndex[3], 1);
+  EXPECT_EQ(c.numberOfIndex[4], smsimage::noNumber);
   EXPECT_EQ(c.movedColours, 2u);
   EXPECT_EQ(c.largestChange, 10u);
-  EXPECT_EQ(c.values[2], 2);  // the index itself
-  CellColours numbers = c;
-  smsimage::valuesToColourNumbers(numbers);
-  EXPECT_EQ(numbers.values[2], 0);
-  EXPECT_EQ(numbers.values[3], 1);
+  EXPECT_EQ(c.values[2], 0);
+  EXPECT_EQ(c.values[3], 1);
+  EXPECT_EQ(c.cellSets, (std::vector<uint64_t>{0b11, 0b11}));
 }
 
 // Order: first seen in each palette's cells, pixel rows top to bottom;
@@ -105,7 +109,7 @@ TEST(Order, FirstSeenInEachPalettesCells) {
   pixels[16 * 2 + 2] = green;  // cell 0, row 2
   pixels[16 * 1 + 15] = clear;
   CellColours c = gather(rgbaPng(pixels));
-  smsimage::valuesToColourNumbers(c);
+  smsimage::numberColours(c);
   const smsimage::CellPalettes p = smsimage::orderPalettes(c, {0, 1});
   // numbers: red 0, blue 1, transparent 2, green 3
   EXPECT_EQ(p.colours[0], (std::vector<uint16_t>{0, 0x03, 0x08}));

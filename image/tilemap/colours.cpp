@@ -77,7 +77,7 @@ int colourCells(const Options& o, const std::vector<smsimage::ConsoleColour>& gi
                 CellColours& picture, Colouring& colouring) {
   colouring.byIndex = picture.indexed && picture.largestIndex <= 31 && !o.byColour && !o.paletteIn;
   if (colouring.byIndex) return 0;
-  smsimage::valuesToColourNumbers(picture);
+  smsimage::numberColours(picture);
   if (picture.movedColours > 0) {
     if (o.exactColours) return refuseMoved(o, picture);
     colouring.warning = movedWarning(picture);
