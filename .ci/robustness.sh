@@ -52,6 +52,7 @@ targets=()
 build_targets=()
 [[ -f image/CMakeLists.txt ]] && targets+=(tilecut) && build_targets+=(tilecut_fuzz)
 [[ -f image/tilemap/main.cpp ]] && targets+=(tilemap) && build_targets+=(tilemap_fuzz)
+[[ -f image/lib/picture.hpp ]] && targets+=(picture palette) && build_targets+=(picture_fuzz palette_fuzz)
 [[ -f music/CMakeLists.txt ]] && targets+=(tunepress) && build_targets+=(tunepress)
 [[ -f map/CMakeLists.txt ]] && targets+=(cellswap) && build_targets+=(cellswap)
 cmake --build build-fuzz -j"$jobs" --target "${build_targets[@]}"

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Fills a folder with starting inputs for the fuzz targets:
 #   OUT/tilecut/    images, each behind tilecut_fuzz's control bytes
-#   OUT/tilemap/    images, tilesets and masks behind tilemap_fuzz's header
+#   OUT/tilemap/    images, tilesets, masks and palettes behind tilemap_fuzz's
+#                   header
+#   OUT/picture/    picture files of every bitmap and PNG kind
+#   OUT/palette/    cells' colour sets behind palette_fuzz's control byte
 #   OUT/tunepress/  VGM and gzip-compressed VGM sound logs
 #   OUT/cellswap/   Mega Drive name tables
-# Small files made here, plus the small real files from the fixtures folder
-# (read in place, copied only into OUT, which is a temporary folder).
+# Small files made here (picture_seeds.py, with python3, makes one of each
+# picture kind), plus the small real files from the fixtures folder (read in
+# place, copied only into OUT, which is a temporary folder).
 #
 # Usage: fuzz/seeds.sh OUT [FIXTURES-FOLDER]
 set -euo pipefail
 out=$1
 fixtures=${2:-$(cd "$(dirname "$0")/.." && pwd)/../shared/fixtures}
-mkdir -p "$out/tilecut" "$out/tilemap" "$out/tunepress" "$out/cellswap"
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out/tilecut" "$out/tilemap" "$out/picture" "$out/palette" "$out/tunepress" "$out/cellswap"
 
 # Little-endian fields as printf escapes.
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
@@ -157,6 +162,30 @@ for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/im
   tilemap_seed "fixture-$i" "${headers[i % 6]}" "$f"
   i=$((i + 1))
 done
+
+# Every picture kind, for the picture reader and for tilemap read by
+# indices, by colours (--by-colour, --gg, --exact-colours) and with the
+# palettes given: a palette file of 16 colour bytes behind its length.
+python3 "$here/picture_seeds.py" "$work/kinds"
+printf '%b' '\x10\x00\x00\x15\x2a\x3f\x03\x0c\x30\x01\x04\x10\x05\x11\x14\x15\x3c\x33' >"$work/palette-section"
+i=0
+for f in "$work/kinds"/*; do
+  cp "$f" "$out/picture/"
+  headers=('\x01\x00' '\x01\x10' '\x01\x20' '\x01\x40' '\x21\x30' '\xc1\x10')
+  tilemap_seed "kind-$i" "${headers[i % 6]}" "$f"
+  i=$((i + 1))
+done
+tilemap_seed kind-palette-in '\x01\x80' "$work/palette-section" "$work/kinds/png-rgb8.png"
+for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/image/*; do
+  [[ -f $f && $(stat -c %s "$f") -le 16384 ]] && cp "$f" "$out/picture/"
+done
+
+# Cells' colour sets: two halves of 16 that a first fit mixes up, 17
+# colours in a cell, 32 colours with transparency.
+printf '%b' '\x0c\xff\x00\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\x00\x00\x00\xff\x01\x01\x00\x00' >"$out/palette/halves"
+printf '%b' '\x0c\x0f\x00\x00\x00\xff\xff\x01\x00' >"$out/palette/seventeen"
+printf '%b' '\x1c\xff\xff\x00\x00\x00\x00\xff\xff\x01\x00\x01\x00' >"$out/palette/transparency"
+printf '%b' '\x03\x07\x00\x00\x00\x38\x00\x00\x00\x09\x00\x00\x00\x24\x00\x00\x00' >"$out/palette/small"
 
 # VGM: a 0x40-byte header (version 1.50, data at 0x40) or a 0x80-byte one
 # (version 1.71, data offset 0x4C), then PSG writes, waits of every kind,
