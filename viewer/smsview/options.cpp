@@ -19,11 +19,20 @@ bool decimal(const std::string& text, long most, long& value) {
   return true;
 }
 
-// "X,Y": two decimal numbers. Any cell past 65535 lies outside every map.
+// A cell's number: decimal digits, any number of them; every number past
+// 65535 is outside every map, and is kept as 65536.
+bool cellNumber(const std::string& text, long& value) {
+  const std::size_t digits = text.find_first_not_of("0123456789");
+  if (text.empty() || digits != std::string::npos) return false;
+  if (!decimal(text, 65535, value)) value = 65536;
+  return true;
+}
+
+// "X,Y": two such numbers.
 bool cell(const std::string& text, long& x, long& y) {
   const std::size_t comma = text.find(',');
   if (comma == std::string::npos) return false;
-  return decimal(text.substr(0, comma), 65535, x) && decimal(text.substr(comma + 1), 65535, y);
+  return cellNumber(text.substr(0, comma), x) && cellNumber(text.substr(comma + 1), y);
 }
 
 Fault takeBase(const std::string& value, Options& o) {

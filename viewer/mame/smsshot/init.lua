@@ -2,11 +2,13 @@
 -- picture up, then ends MAME.
 --
 -- The viewer's code sets RAM byte 0xC000 to 0xA5 once the display is on
--- with everything loaded. From then on each frame is compared with the one
--- before, and the first that equals it is saved: the frame being drawn
--- when the display came on is only partly the picture, and the Game Gear's
--- LCD is emulated with some persistence, so its colours take a few frames
--- to settle.
+-- with everything loaded. The screen's pixels at the end of a frame are
+-- those of the frame before, and the frame being drawn when the display
+-- came on is only partly the picture (or none of it, when the display came
+-- on after its last line), so the first frames after the mark are let go
+-- by; from then on each frame is compared with the one before, and the
+-- first that equals it is saved. The Game Gear's LCD is emulated with some
+-- persistence: its colours take a few frames more to settle.
 --
 -- Environment:
 --   SMSSHOT_OUT     file to write (required)
@@ -28,6 +30,7 @@ local smsshot = exports
 
 local picture_up_at = 0xc000
 local picture_mark = 0xa5
+local frames_let_go = 2
 
 function smsshot.startplugin()
 	local path = os.getenv('SMSSHOT_OUT')
@@ -35,7 +38,7 @@ function smsshot.startplugin()
 	local screen = nil
 	local space = nil
 	local waited = 0
-	local up = false
+	local up_at = nil
 	local last = nil
 	local failure = nil
 	local finished = false
@@ -85,10 +88,10 @@ function smsshot.startplugin()
 
 	local function look()
 		waited = waited + 1
-		if not up then
-			up = space:read_u8(picture_up_at) == picture_mark
+		if not up_at and space:read_u8(picture_up_at) == picture_mark then
+			up_at = waited
 		end
-		if up then
+		if up_at and waited >= up_at + frames_let_go then
 			local pixels, width, height = screen:pixels()
 			if pixels == last then
 				finish(string.format('smsshot %d %d\n', width, height), pixels)
