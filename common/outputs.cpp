@@ -112,7 +112,8 @@ Failure Outputs::prepareOne(Output& o) {
     o.id = fileIdOf(o.folderFd).value_or(FileId{});
   }
   if (faccessat(o.folderFd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    return failure(Step::createBeside, o.path, errno, shownFolder(o.folder));
+    const int error = errno;
+    return failure(Step::createBeside, o.path, error, shownFolder(o.folder));
   }
   return {};
 }
@@ -139,7 +140,10 @@ Failure Outputs::openNew(Output& o) {
     std::string name = "." + program_ + "-" + uniqueTail();
     const int fd = openat(o.folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return failure(Step::createBeside, o.path, errno, shownFolder(o.folder));
+    if (fd < 0) {
+      const int error = errno;
+      return failure(Step::createBeside, o.path, error, shownFolder(o.folder));
+    }
     o.fd = fd;
     o.temporary = name;
     o.slot = registerTemporary(o.folderFd, name);
