@@ -87,6 +87,7 @@ common::Launch headless(const Machine& m, const std::string& dataFolder, const s
   l.directory = work.path();
   l.log = work.file("emulator.log");
   l.seconds = wallSeconds;
+  l.doneWhen = work.file("screen.raw");
   return l;
 }
 
@@ -103,7 +104,7 @@ Fault parseFrame(const std::vector<uint8_t>& bytes, const std::string& log, Fram
   const bool parsed = end != std::string::npos &&
                       std::sscanf(text.c_str(), "smsshot %d %d\n", &width, &height) == 2;
   if (!parsed || width <= 0 || height <= 0 || bytes.size() != end + 1 + 4 * std::size_t(width) * height) {
-    return withLog(fault(Why::noPicture), log);
+    return withLog(fault(Why::badPicture), log);
   }
   frame.width = width;
   frame.height = height;
@@ -139,10 +140,11 @@ Fault screenshot(const Machine& m, const std::string& dataFolder, const std::vec
     f.number = long(wallSeconds);
     return withLog(f, launch.log);
   }
+  // The plugin's file, once there, is the run's result, whatever MAME did
+  // after it (it is stopped then, mid-way through its own ending).
   std::vector<uint8_t> bytes;
-  const bool saved = !common::readFile(work.file("screen.raw"), mostFrameBytes, bytes);
-  const bool pluginError = saved && bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 6, "error ");
-  if (ended.status != 0 && !pluginError) return failed("MAME", ended.status, launch.log);
+  const bool saved = !common::readFile(launch.doneWhen, mostFrameBytes, bytes);
+  if (!saved && ended.status != 0) return failed("MAME", ended.status, launch.log);
   if (!saved) return withLog(fault(Why::noPicture), launch.log);
   if (Fault f = parseFrame(bytes, launch.log, frame)) return f;
   return checkSize(m, frame, launch.log);

@@ -42,7 +42,8 @@ enum class Why {
   emulatorFailed,  // `text`: the emulator; `number`: its exit status
   emulatorTimedOut,// `number`: the seconds it had
   pluginFailed,    // `detail`: the plugin's message
-  noPicture,
+  noPicture,       // MAME ended without the plugin's file
+  badPicture,      // the file is not one the plugin writes
   screenSize,      // `detail`: the size MAME gave; `text`: the size expected
 };
 

@@ -125,6 +125,7 @@ std::string emulator(const Fault& f) {
       return "MAME did not show the picture within " + std::to_string(f.number) + " seconds";
     case Why::pluginFailed: return "the MAME plugin failed: " + f.detail;
     case Why::noPicture: return "MAME ended before the picture was saved";
+    case Why::badPicture: return "the MAME plugin saved a damaged picture";
     default: return "MAME's screen is " + f.detail + " pixels, not the " + f.text + " smsview knows";
   }
 }

@@ -1,8 +1,13 @@
 // The emulator run itself. Interrupted while MAME runs, smsview ends as the
 // signal says and leaves no emulator process, no temporary folder and no
-// output. When the emulator fails, smsview says so in one line and then
+// output. (MAME's picture is up a tenth of a second after it starts, and
+// smsview stops it then; here MAME is started through a wrapper that drops
+// the plugin and -nothrottle, so that MAME would run on for its 30 emulated
+// seconds in real time: the signal surely meets it, and only smsview's
+// stopping it ends it in time.) When the emulator fails, smsview says so in one line and then
 // shows the end of the emulator's own output (which it otherwise keeps to
-// itself); a stand-in "mame" on PATH fails in each way MAME can.
+// itself); a stand-in "mame" on PATH fails in each way MAME can. One that
+// saves its file and then hangs is stopped at once: the file is the result.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,6 +25,7 @@
 #include "pictures.hpp"
 #include "runner.hpp"
 #include "screen.hpp"
+#include "tools.hpp"
 
 namespace {
 
@@ -106,10 +112,12 @@ int entriesIn(const std::string& folder) {
   return count;
 }
 
-pid_t startSmsview(const std::vector<std::string>& args, const std::string& tmp) {
+pid_t startSmsview(const std::vector<std::string>& args, const std::string& tmp,
+                   const std::string& path) {
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("TMPDIR", tmp.c_str(), 1);
+    setenv("PATH", path.c_str(), 1);
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     std::vector<char*> argv{const_cast<char*>(SMSVIEW_BIN)};
@@ -134,9 +142,23 @@ TEST_P(InterruptedScreenshot, LeavesNoEmulatorNoTemporaryFolderNoOutput) {
   runner::TempDir dir;
   const std::string tmp = dir.file("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  const std::string bin = dir.file("bin");
+  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  runner::writeFile(bin + "/mame", "#!/bin/sh\n"
+                                   "skip=0\n"
+                                   "for a; do\n"
+                                   "  shift\n"
+                                   "  if [ $skip = 1 ]; then skip=0; continue; fi\n"
+                                   "  case $a in -nothrottle) continue ;; -plugin) skip=1; continue ;; esac\n"
+                                   "  set -- \"$@\" \"$a\"\n"
+                                   "done\n"
+                                   "exec " + tools::path("mame") + " \"$@\"\n");
+  ASSERT_EQ(chmod((bin + "/mame").c_str(), 0700), 0);
   Mapped m = writeArt(dir);
   const std::string png = dir.file("shot.png");
-  const pid_t smsview = startSmsview({"--screenshot", png, m.tiles, m.palette, m.map}, tmp);
+  const char* path = std::getenv("PATH");
+  const pid_t smsview = startSmsview({"--screenshot", png, m.tiles, m.palette, m.map}, tmp,
+                                     bin + ":" + (path ? path : ""));
   ASSERT_GT(smsview, 0);
   std::string mame;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -144,8 +166,8 @@ TEST_P(InterruptedScreenshot, LeavesNoEmulatorNoTemporaryFolderNoOutput) {
     mame = childRunning(smsview, "mame");
     if (mame.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  // Well into MAME's start-up, which takes half a second or more.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Well into MAME's run, its threads started.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const bool stillRunning = waitpid(smsview, nullptr, WNOHANG) == 0;
   kill(smsview, signal);
   int status = 0;
@@ -195,7 +217,9 @@ TEST_P(FailingEmulator, SaysSoThenShowsTheEndOfItsOutput) {
   runner::TempDir dir;
   const std::string bin = dir.file("bin");
   ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  // As the plugin does: written beside, renamed into place.
   runner::writeFile(bin + "/mame", std::string("#!/bin/sh\n"
+                                               "save() { printf \"$1\" >\"$SMSSHOT_OUT.part\"; mv \"$SMSSHOT_OUT.part\" \"$SMSSHOT_OUT\"; }\n"
                                                "for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do\n"
                                                "  if [ $((n % 2)) = 0 ]; then echo \"output line $n\" >&2;\n"
                                                "  else echo \"output line $n\"; echo; fi\n"
@@ -217,12 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Failing{"ExitStatus", "exit 2", "MAME failed (exit status 2)"},
         Failing{"KilledBySignal", "kill -SEGV $$", "MAME failed (exit status 139)"},
-        Failing{"PluginError", "printf 'error no steady picture after 600 frames\\n' >\"$SMSSHOT_OUT\"; exit 3",
+        Failing{"PluginError", "save 'error no steady picture after 600 frames\\n'; exit 3",
                 "the MAME plugin failed: no steady picture after 600 frames"},
         Failing{"NothingSaved", "exit 0", "MAME ended before the picture was saved"},
-        Failing{"FrameCutShort", "printf 'smsshot 268 224\\n1234' >\"$SMSSHOT_OUT\"",
-                "MAME ended before the picture was saved"},
-        Failing{"OtherScreenSize", "printf 'smsshot 1 1\\nRGBA' >\"$SMSSHOT_OUT\"",
+        Failing{"FrameCutShort", "save 'smsshot 268 224\\n1234'; sleep 10",
+                "the MAME plugin saved a damaged picture"},
+        Failing{"OtherScreenSize", "save 'smsshot 1 1\\nRGBA'; sleep 10",
                 "MAME's screen is 1 x 1 pixels, not the 268 x 224 smsview knows"}),
     [](const testing::TestParamInfo<Failing>& info) { return info.param.name; });
 

@@ -18,7 +18,9 @@
 -- WIDTH x HEIGHT pixels of 4 bytes each (MAME's 32-bit 0xAARRGGBB words, in
 -- the machine's byte order), rows top first. Or "error MESSAGE\n", after
 -- which MAME exits with status 3: an error raised inside a callback would
--- otherwise be dropped without a word.
+-- otherwise be dropped without a word. It is written as SMSSHOT_OUT.part
+-- and renamed, so that it appears whole: smsview stops MAME as soon as it
+-- is there, rather than wait for MAME to wind itself up.
 local exports = {
 	name = 'smsshot',
 	version = '1.0',
@@ -44,12 +46,14 @@ function smsshot.startplugin()
 	local finished = false
 
 	local function save(text, pixels)
-		local out = assert(io.open(path, 'wb'))
+		local part = path .. '.part'
+		local out = assert(io.open(part, 'wb'))
 		assert(out:write(text))
 		if pixels then
 			assert(out:write(pixels))
 		end
 		assert(out:close())
+		assert(os.rename(part, path))
 	end
 
 	local function finish(text, pixels)
