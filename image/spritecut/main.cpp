@@ -27,17 +27,7 @@ int fail(const std::string& path, const std::string& reason) {
 }
 
 // The shared library's failures in spritecut's words.
-int failWith(const Failure& f) {
-  const std::string reason = std::strerror(f.error);
-  switch (f.step) {
-    case Step::createBeside: return fail(f.path, "cannot create a file in " + f.other + ": " + reason);
-    case Step::sameAsInput: return fail(f.path, "the same file as the input " + f.other);
-    case Step::sameAsOutput: return fail(f.path, "the same file as the output " + f.other);
-    case Step::write: return fail(f.path, "cannot write: " + reason);
-    case Step::replace: return fail(f.path, "cannot replace: " + reason);
-    default: return fail(f.path, reason);
-  }
-}
+int failWith(const Failure& f) { return fail(f.path, common::describe(f)); }
 
 int failWith(const Refusal& r) { return fail(r.path, r.reason); }
 
