@@ -22,13 +22,15 @@ void PrintTo(const Endless& e, std::ostream* out) { *out << e.label; }
 
 std::vector<Endless> endlessCases() {
   std::vector<Endless> cases;
+  // What tilemap and spritecut say of a file that is no picture they read.
+  const std::string notPicture =
+      ": not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte header, nor a PNG\n";
+  (void)notPicture;
 #ifdef TILECUT_BIN
   cases.push_back({"tilecut", TILECUT_BIN, {"/dev/zero", "{DIR}/out.ptn"},
                    "Incorrect or non-supported format: /dev/zero\n", true});
 #endif
 #ifdef TILEMAP_BIN
-  const std::string notPicture =
-      ": not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte header, nor a PNG\n";
   cases.push_back({"tilemap_image", TILEMAP_BIN, {"/dev/zero", "{DIR}/t", "{DIR}/m"},
                    "tilemap: /dev/zero" + notPicture, true});
   cases.push_back({"tilemap_tileset", TILEMAP_BIN,
@@ -38,6 +40,10 @@ std::vector<Endless> endlessCases() {
   cases.push_back({"tilemap_mask", TILEMAP_BIN,
                    {"--priority-mask=/dev/zero", "{DIR}/image.bmp", "{DIR}/t", "{DIR}/m"},
                    "tilemap: /dev/zero" + notPicture, true});
+#endif
+#ifdef SPRITECUT_BIN
+  cases.push_back({"spritecut", SPRITECUT_BIN, {"/dev/zero", "{DIR}/t", "{DIR}/f"},
+                   "spritecut: /dev/zero" + notPicture, true});
 #endif
 #ifdef TUNEPRESS_BIN
   cases.push_back({"tunepress", TUNEPRESS_BIN, {"/dev/zero", "{DIR}/out.sn7"},

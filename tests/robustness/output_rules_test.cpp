@@ -128,6 +128,22 @@ std::vector<Target> targets() {
                  "tilemap: %s: cannot write: Broken pipe\n", ""});
   }
 #endif
+#ifdef SPRITECUT_BIN
+  const std::vector<std::vector<std::string>> sheetPlaces = {
+      {"-p", "{O2}", "{IN}", "{OUT}", "{O1}"},
+      {"-p", "{O2}", "{IN}", "{O1}", "{OUT}"},
+      {"-p", "{OUT}", "{IN}", "{O1}", "{O2}"}};
+  const char* sheetLabels[] = {"spritecut_tiles", "spritecut_frames", "spritecut_palette"};
+  for (size_t n = 0; n < sheetPlaces.size(); ++n) {
+    t.push_back({sheetLabels[n], SPRITECUT_BIN, true, onePalettePicture(), sheetPlaces[n], ".bin",
+                 "spritecut: %s: Is a directory\n", "spritecut: %s: Permission denied\n",
+                 "spritecut: %s: cannot create a file in %F: Permission denied\n",
+                 "spritecut: %s: the same file as the input %I\n",
+                 "spritecut: %s: the same file as the output %s\n",
+                 "spritecut: %s: cannot write: No space left on device\n",
+                 "spritecut: %s: cannot write: Broken pipe\n", ""});
+  }
+#endif
 #ifdef TUNEPRESS_BIN
   t.push_back({"tunepress", TUNEPRESS_BIN, false,
                robustness::vgm(runner::bytes({0x50, 0x9F, 0x62, 0x50, 0x3F, 0x66})), {"-q", "{IN}", "{OUT}"},
