@@ -112,6 +112,12 @@ Fault parseFrame(const std::vector<uint8_t>& bytes, const std::string& log, Fram
   return {};
 }
 
+Fault mameMissing() {
+  Fault f = fault(Why::toolMissing, "", "mame");
+  f.detail = "mame";
+  return f;
+}
+
 Fault checkSize(const Machine& m, const Frame& frame, const std::string& log) {
   if (frame.width == m.frameWidth && frame.height == m.frameHeight) return {};
   Fault f = fault(Why::screenSize, "", std::to_string(m.frameWidth) + " x " + std::to_string(m.frameHeight));
@@ -124,11 +130,7 @@ Fault checkSize(const Machine& m, const Frame& frame, const std::string& log) {
 Fault screenshot(const Machine& m, const std::string& dataFolder, const std::vector<uint8_t>& rom,
                  Frame& frame) {
   const std::string mame = common::findProgram("mame");
-  if (mame.empty()) {
-    Fault f = fault(Why::toolMissing, "", "mame");
-    f.detail = "mame";
-    return f;
-  }
+  if (mame.empty()) return mameMissing();
   common::TempFolder work;
   std::string romPath;
   if (Fault f = stage(work, rom, romPath)) return f;
@@ -153,11 +155,7 @@ Fault screenshot(const Machine& m, const std::string& dataFolder, const std::vec
 Fault openWindow(const Machine& m, const std::vector<uint8_t>& rom) {
   const std::string mame = common::findProgram("mame");
   const std::string mednafen = mame.empty() ? common::findProgram("mednafen") : "";
-  if (mame.empty() && mednafen.empty()) {
-    Fault f = fault(Why::toolMissing, "", "mame");
-    f.detail = "mame";
-    return f;
-  }
+  if (mame.empty() && mednafen.empty()) return mameMissing();
   common::TempFolder work;
   std::string romPath;
   if (Fault f = stage(work, rom, romPath)) return f;

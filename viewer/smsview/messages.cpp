@@ -93,16 +93,8 @@ std::string input(const Fault& f) {
   }
 }
 
-std::string written(const common::Failure& io) {
-  const std::string head = "cannot write " + io.path + ": ";
-  switch (io.step) {
-    case common::Step::sameAsInput: return head + "the same file as the input " + io.other;
-    case common::Step::sameAsOutput: return head + "the same file as the output " + io.other;
-    case common::Step::createBeside:
-      return head + "no new file can be made in " + io.other + ": " + reason(io.error);
-    default: return head + reason(io.error);
-  }
-}
+// In the words every program of the project uses for its outputs.
+std::string written(const common::Failure& io) { return io.path + ": " + common::describe(io); }
 
 std::string ownFiles(const Fault& f) {
   switch (f.why) {

@@ -17,4 +17,14 @@ std::string screenshotMissing() {
   return why.empty() ? tools::missingForScreenshot() : why;
 }
 
+void NeedsViewerCode::SetUp() {
+  const std::string why = codeMissing();
+  if (!why.empty()) GTEST_SKIP() << why;
+}
+
+void NeedsScreenshots::SetUp() {
+  const std::string why = screenshotMissing();
+  if (!why.empty()) GTEST_SKIP() << why;
+}
+
 }  // namespace viewerChecks

@@ -3,6 +3,8 @@
 // MAME. Each says why a test cannot run, or nothing.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace viewerChecks {
@@ -12,5 +14,16 @@ std::string codeMissing();
 
 // The code, then MAME.
 std::string screenshotMissing();
+
+// Tests that skip, with the reason, when what they need is missing.
+class NeedsViewerCode : public testing::Test {
+ protected:
+  void SetUp() override;
+};
+
+class NeedsScreenshots : public testing::Test {
+ protected:
+  void SetUp() override;
+};
 
 }  // namespace viewerChecks

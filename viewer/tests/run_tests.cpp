@@ -129,13 +129,7 @@ pid_t startSmsview(const std::vector<std::string>& args, const std::string& tmp,
   return pid;
 }
 
-class InterruptedScreenshot : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    std::string why = viewerChecks::screenshotMissing();
-    if (!why.empty()) GTEST_SKIP() << why;
-  }
-};
+class InterruptedScreenshot : public viewerChecks::NeedsScreenshots, public testing::WithParamInterface<int> {};
 
 TEST_P(InterruptedScreenshot, LeavesNoEmulatorNoTemporaryFolderNoOutput) {
   const int signal = GetParam();
@@ -199,13 +193,7 @@ struct Failing {
 
 void PrintTo(const Failing& f, std::ostream* os) { *os << f.name; }
 
-class FailingEmulator : public testing::TestWithParam<Failing> {
- protected:
-  void SetUp() override {
-    std::string why = viewerChecks::codeMissing();
-    if (!why.empty()) GTEST_SKIP() << why;
-  }
-};
+class FailingEmulator : public viewerChecks::NeedsViewerCode, public testing::WithParamInterface<Failing> {};
 
 std::string lastTen() {
   std::string lines;

@@ -54,13 +54,7 @@ int visibleUses(int tile) {
   return uses;
 }
 
-class ViewerScreen : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string why = viewerChecks::screenshotMissing();
-    if (!why.empty()) GTEST_SKIP() << why;
-  }
-};
+class ViewerScreen : public viewerChecks::NeedsScreenshots {};
 
 TEST_F(ViewerScreen, ConvertedSampleShowsAsWorkedOutFromSource) {
   runner::TempDir dir;

@@ -80,13 +80,7 @@ std::map<unsigned, std::string> blocksOf(const std::string& rom) {
   return blocks;
 }
 
-class SmsviewRom : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string why = viewerChecks::codeMissing();
-    if (!why.empty()) GTEST_SKIP() << why;
-  }
-};
+class SmsviewRom : public viewerChecks::NeedsViewerCode {};
 
 struct Header {
   const char* name;

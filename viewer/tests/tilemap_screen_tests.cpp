@@ -81,13 +81,7 @@ std::vector<std::uint8_t> pictureScreen() {
   return screen::throughColourTable(backgroundArt::pictureIndices(), backgroundArt::colourTable());
 }
 
-class TilemapScreen : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string why = viewerChecks::screenshotMissing();
-    if (!why.empty()) GTEST_SKIP() << why;
-  }
-};
+class TilemapScreen : public viewerChecks::NeedsScreenshots {};
 
 struct Base {
   const char* name;

@@ -35,13 +35,7 @@ Mapped mapPicture(const runner::TempDir& dir, const pictures::Picture& picture) 
   return mapPicture(dir, bmp, "picture.tiles", "picture.map");
 }
 
-class PictureScreen : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string why = viewerChecks::screenshotMissing();
-    if (!why.empty()) GTEST_SKIP() << why;
-  }
-};
+class PictureScreen : public viewerChecks::NeedsScreenshots {};
 
 struct Width {
   const char* name;
