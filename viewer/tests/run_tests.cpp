@@ -184,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedScreenshot, testing::Values(SIGINT,
                            return info.param == SIGINT ? "Sigint" : "Sigterm";
                          });
 
+class InstalledSmsview : public viewerChecks::NeedsViewerCode {};
+
 // A stand-in for MAME and the lines smsview must say after it.
 struct Failing {
   const char* name;
@@ -237,5 +239,32 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"OtherScreenSize", "save 'smsshot 1 1\\nRGBA'; sleep 10",
                 "MAME's screen is 1 x 1 pixels, not the 268 x 224 smsview knows"}),
     [](const testing::TestParamInfo<Failing>& info) { return info.param.name; });
+
+// Installed, smsview finds its code and the plugin in share/smsconv/viewer.
+TEST_F(InstalledSmsview, FindsItsCodeAndPluginInShare) {
+  runner::TempDir dir;
+  const std::string prefix = dir.file("prefix");
+  // The viewer's part of the install (the whole project's needs every program built).
+  runner::Result inst =
+      runner::run(CMAKE_COMMAND, {"-DCMAKE_INSTALL_PREFIX=" + prefix, "-P", VIEWER_BUILD_DIR "/cmake_install.cmake"});
+  ASSERT_EQ(inst.status, 0) << inst.out << inst.err;
+  const std::string share = prefix + "/share/smsconv/viewer/";
+  for (const char* file : {"smsview-rom.bin", "viewer.s", "README.md", "mame/smsshot/init.lua", "mame/smsshot/plugin.json"}) {
+    EXPECT_TRUE(runner::exists(share + file)) << file;
+  }
+  Mapped m = writeArt(dir);
+  std::vector<std::string> shot{"--screenshot", dir.file("installed.png")};
+  if (!tools::missingForScreenshot().empty()) shot.clear();  // the ROM alone, without MAME
+  std::vector<std::string> args = shot;
+  args.insert(args.end(), {"--width", "4", "--rom", dir.file("installed.sms"), m.tiles, m.palette, m.map});
+  runner::Result installed = runner::run(prefix + "/bin/smsview", args);
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  ASSERT_EQ(runner::run(SMSVIEW_BIN, {"--width", "4", "--rom", dir.file("built.sms"), m.tiles, m.palette, m.map}).status, 0);
+  EXPECT_EQ(runner::readFile(dir.file("installed.sms")), runner::readFile(dir.file("built.sms")));
+  if (!shot.empty()) {
+    std::string problem;
+    EXPECT_EQ(screen::rgbOfPng(dir.file("installed.png"), 32, 32, problem).size(), 32u * 32 * 3) << problem;
+  }
+}
 
 }  // namespace
