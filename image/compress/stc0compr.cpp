@@ -1,7 +1,10 @@
 // STC0: no state passes from one group to the next, so the fewest bytes are
-// each group's cheapest control byte. Every control byte from 0x40 up is
-// tried, so that the 00 code repeating the control byte itself (when only
-// 00/FF bytes came before it in the group) is found where it saves a byte.
+// each group's cheapest control byte. Without the 00 code that repeats the
+// control byte itself, the cheapest is plain: 10 for 0x00, 11 for 0xFF, 00
+// for the group's latest raw byte again, else a raw byte. Cheaper than that
+// is only a control byte that writes itself as a later byte of its group
+// (00 before any raw byte), so it is one of those bytes: at most three more
+// control bytes to try instead of all 192.
 #include "stc0compr.hpp"
 
 #include <stdexcept>
@@ -25,16 +28,33 @@ StcGroup tryControl(const uint8_t* four, uint8_t control) {
   return g;
 }
 
+// The plain control byte: no 00 code before the first raw byte.
+uint8_t plainControl(const uint8_t* four) {
+  uint8_t control = 0;
+  bool raw = false;
+  uint8_t last = 0;
+  for (int k = 0; k < 4; ++k) {
+    const uint8_t b = four[k];
+    unsigned code = 1;
+    if (b == 0x00) code = 2;
+    else if (b == 0xFF) code = 3;
+    else if (raw && b == last) code = 0;
+    else raw = true, last = b;
+    control |= uint8_t(code << (6 - 2 * k));
+  }
+  return control;
+}
+
 }  // namespace
 
 StcGroup stc0Group(const uint8_t* four) {
-  StcGroup best;
-  best.size = 6;
-  for (unsigned control = 0x40; control <= 0xFF; ++control) {
-    const StcGroup g = tryControl(four, uint8_t(control));
-    if (g.size != 0 && g.size < best.size) best = g;
+  StcGroup best = tryControl(four, plainControl(four));
+  for (int k = 1; k < 4; ++k) {
+    if (four[k] < 0x40) continue;  // first code 00 would end the stream
+    const StcGroup g = tryControl(four, four[k]);
+    if (g.size != 0 && (g.size < best.size || (g.size == best.size && g.bytes[0] < best.bytes[0]))) best = g;
   }
-  return best;  // 0x55 and four raw bytes always fit
+  return best;
 }
 
 std::vector<uint8_t> stc0Compress(const std::vector<uint8_t>& data) {

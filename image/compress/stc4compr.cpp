@@ -46,15 +46,16 @@ struct Step {
   unsigned repeats = 0;  // 0: one group on its own
 };
 
-// best[i]: the cheapest way to write groups 0..i-1, with its last step.
-std::vector<Step> shortestPath(const uint8_t* data, size_t groups) {
+// best[i]: the cheapest way to write groups 0..i-1, with its last step;
+// alone[i]: group i's own cheapest encoding.
+std::vector<Step> shortestPath(const uint8_t* data, size_t groups, const std::vector<StcGroup>& alone) {
   std::vector<Step> best(groups + 1);
   best[0].cost = 0;
   for (size_t i = 0; i < groups; ++i) {
     // At equal cost the later step wins: a repeat over a diff that does the
     // same, and a run's longest repeats first, its rest last.
     const size_t here = best[i].cost;
-    const size_t single = here + oneGroup(data, i).size;
+    const size_t single = here + alone[i].size;
     if (single <= best[i + 1].cost) best[i + 1] = {single, 0};
     for (unsigned n = 1; i > 0 && n <= kLongestRepeat && i + n <= groups && sameGroup(data, i + n - 1, i - 1); ++n)
       if (here + 1 <= best[i + n].cost) best[i + n] = {here + 1, n};
@@ -67,7 +68,9 @@ std::vector<Step> shortestPath(const uint8_t* data, size_t groups) {
 std::vector<uint8_t> stc4Compress(const std::vector<uint8_t>& data) {
   if (data.size() % 4 != 0) throw std::invalid_argument("data is not a whole number of 4-byte groups");
   const size_t groups = data.size() / 4;
-  const std::vector<Step> best = shortestPath(data.data(), groups);
+  std::vector<StcGroup> alone(groups);
+  for (size_t i = 0; i < groups; ++i) alone[i] = oneGroup(data.data(), i);
+  const std::vector<Step> best = shortestPath(data.data(), groups, alone);
   // Back from the end: the steps' bytes, last step first, then turned round.
   std::vector<uint8_t> out(best[groups].cost + 1);
   size_t end = out.size() - 1;
@@ -79,7 +82,7 @@ std::vector<uint8_t> stc4Compress(const std::vector<uint8_t>& data) {
       i -= s.repeats;
       continue;
     }
-    const StcGroup g = oneGroup(data.data(), i - 1);
+    const StcGroup& g = alone[i - 1];
     end -= g.size;
     for (unsigned k = 0; k < g.size; ++k) out[end + k] = g.bytes[k];
     --i;
