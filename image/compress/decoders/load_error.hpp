@@ -12,7 +12,7 @@ namespace smsdecode {
 struct LoadError : std::runtime_error {
   size_t at;  // offset in the stream or file: the byte that fails, or its size when cut short
   LoadError(size_t offset, const std::string& reason)
-      : std::runtime_error("byte " + std::to_string(offset) + ": " + reason), at(offset) {}
+      : std::runtime_error("at byte " + std::to_string(offset) + ": " + reason), at(offset) {}
 };
 
 }  // namespace smsdecode
