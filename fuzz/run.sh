@@ -2,7 +2,7 @@
 # Fuzzes the programs with AFL++ for a bounded time and fails on any crash,
 # hang, leak or sanitizer report.
 #
-# Usage: fuzz/run.sh [TARGET...]      (default: tilecut tilemap tunepress cellswap)
+# Usage: fuzz/run.sh [TARGET...]      (default: tilecut tilemap spritecut tunepress cellswap)
 #   also: stc0-encode stc4-encode 1bpp-encode 2bpp-encode (round trips through
 #   the tile encoders) and stc0-decode stc4-decode 1bpp-decode 2bpp-decode
 #   (the tile decoders on hostile streams), see tile_codec_fuzz.cpp
@@ -36,7 +36,7 @@ faults_dir=${FUZZ_FAULTS:-$build/fuzz-faults}
 plain=""
 if [[ -n ${FUZZ_PLAIN_BUILD:-} ]]; then plain=$(cd "$FUZZ_PLAIN_BUILD" && pwd) || exit 2; fi
 targets=("$@")
-((${#targets[@]})) || targets=(tilecut tilemap tunepress cellswap)
+((${#targets[@]})) || targets=(tilecut tilemap spritecut tunepress cellswap)
 
 command -v afl-fuzz >/dev/null || { echo "run.sh: afl-fuzz not found (Debian package afl++)" >&2; exit 2; }
 
@@ -67,6 +67,7 @@ program_of() {
   case $1 in
     tilecut) echo "$from/fuzz/tilecut_fuzz" ;;
     tilemap) echo "$from/fuzz/tilemap_fuzz" ;;
+    spritecut) echo "$from/fuzz/spritecut_fuzz" ;;
     tunepress) echo "$from/music/tunepress" ;;
     cellswap) echo "$from/map/cellswap" ;;
     stc0-* | stc4-* | 1bpp-* | 2bpp-*) echo "$from/fuzz/${1/-/_}_fuzz" ;;
@@ -83,7 +84,7 @@ start_instance() {
   mkdir -p "$out"
   if ((n == 0)); then role=(-M main); else role=(-S "s$n"); fi
   case $target in
-    tilecut | tilemap) args=("$program" @@ "$out") ;;
+    tilecut | tilemap | spritecut) args=("$program" @@ "$out") ;;
     tunepress) args=("$program" @@ "$out/out.sn7") ;;
     cellswap) args=("$program" @@ "$out/out.bin") ;;
     stc0-* | stc4-* | 1bpp-* | 2bpp-*) args=("$program" @@) ;;
