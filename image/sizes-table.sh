@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the table of sizes in image/README.md: the real fixtures' pictures
 # that tilemap accepts, with default options, in every format, as
-# `tilemap --sizes` gives them ("-" where a format cannot hold the tiles).
+# `tilemap --sizes` gives them ("-" where a format cannot hold the tiles;
+# "(RAM)" after a TILES .aplib size that only the RAM loader reads right).
 #
 # Usage: image/sizes-table.sh [TILEMAP] [FIXTURES-FOLDER]
 #   (defaults: build/image/tilemap, ../shared/fixtures beside the repository)
@@ -13,8 +14,8 @@ tilemap=${1:-$here/../build/image/tilemap}
 fixtures=${2:-$here/../../shared/fixtures}
 export LC_ALL=C
 
-tile_formats=(raw psgaiden stc0 stc4 1bpp 2bpp)
-map_formats=(raw stm)
+tile_formats=(raw psgaiden stc0 stc4 zx7 aplib 1bpp 2bpp)
+map_formats=(raw stm zx7 aplib)
 
 # Width and height in pixels from a PNG's IHDR or a bitmap's header.
 sides() {
@@ -25,7 +26,7 @@ sides() {
   fi
 }
 
-header="| picture | cells | tiles | TILES raw | .psgcompr | .stc0compr | .stc4compr | .1bpp | .2bpp | MAP raw | .stmcompr |"
+header="| picture | cells | tiles | TILES raw | .psgcompr | .stc0compr | .stc4compr | .zx7 | .aplib | .1bpp | .2bpp | MAP raw | .stmcompr | .zx7 | .aplib |"
 echo "$header"
 echo "$header" | sed 's/[^|]\+/---/g'
 for picture in "$fixtures"/real/image/*; do
@@ -34,7 +35,9 @@ for picture in "$fixtures"/real/image/*; do
   row="| $(basename "$picture") | $((width / 8)) x $((height / 8)) |"
   raw_tiles=$(awk '$1 == "tiles" && $2 == "raw" { print $4 }' <<<"$sizes")
   row+=" $((raw_tiles / 32)) |"
-  for f in "${tile_formats[@]}"; do row+=" $(awk -v f="$f" '$1 == "tiles" && $2 == f { print $4 }' <<<"$sizes") |"; done
+  for f in "${tile_formats[@]}"; do
+    row+=" $(awk -v f="$f" '$1 == "tiles" && $2 == f { print $4 ($5 == "must" ? " (RAM)" : "") }' <<<"$sizes") |"
+  done
   for f in "${map_formats[@]}"; do row+=" $(awk -v f="$f" '$1 == "map" && $2 == f { print $4 }' <<<"$sizes") |"; done
   echo "$row"
 done

@@ -10,7 +10,8 @@
 #   TILEMAP  the built program (default: build/image/tilemap beside this tree)
 #   RUNS     timed runs of each command (default 21)
 # Goals: a run takes at most 1.2 x the raw run's time for .psgcompr (with
-# a .stmcompr map), .stc0compr, .stc4compr, .1bpp and .2bpp; its peak
+# a .stmcompr map), .stc0compr, .stc4compr, .1bpp and .2bpp, at most 3 x
+# for .zx7 and .aplib (TILES and MAP both: an optimal parse); its peak
 # memory is at most 4 x the raw run's + 4 MiB (also shown: what it takes
 # beyond the raw run's peak, against 4 x the raw output's size + 4 MiB).
 # Needs bash 5, python3 and /usr/bin/time.
@@ -28,6 +29,8 @@ formats=(
   "stc4compr bin level 1.2"
   "1bpp bin two 1.2"
   "2bpp bin two 1.2"
+  "zx7 zx7 level 3"
+  "aplib aplib level 3"
 )
 
 size() { stat -c %s "$1"; }

@@ -1,11 +1,13 @@
 // Output endings: each TILES and MAP ending is written through its encoder
 // (whose own tests decode it), every other ending raw.
+#include "aplib.hpp"
 #include "bpp_tiles.hpp"
 #include "psgcompr.hpp"
 #include "stc0compr.hpp"
 #include "stc4compr.hpp"
 #include "stmcompr.hpp"
 #include "tilemap_support.hpp"
+#include "zx7.hpp"
 
 namespace tilemaptest {
 namespace {
@@ -27,7 +29,7 @@ Indexed sixCells() {
   return pictureOf(cells, 3);
 }
 
-enum class Kind { raw, psg, stc0, stc4, oneBpp, twoBpp, stm };
+enum class Kind { raw, psg, stc0, stc4, zx7, aplib, oneBpp, twoBpp, stm, zx7Map, aplibMap };
 
 std::vector<uint8_t> expected(Kind kind, const std::string& rawTiles, const std::string& rawMap) {
   const std::vector<uint8_t> tiles = bytesOf(rawTiles);
@@ -37,7 +39,11 @@ std::vector<uint8_t> expected(Kind kind, const std::string& rawTiles, const std:
     case Kind::stc4: return stc4Compress(tiles);
     case Kind::oneBpp: return oneBppTiles(tiles).bytes;
     case Kind::twoBpp: return twoBppTiles(tiles).bytes;
+    case Kind::zx7: return zx7Compress(tiles);
+    case Kind::aplib: return aplibCompressTiles(tiles).stream;
     case Kind::stm: return stmCompress(entriesOf(rawMap), 3);
+    case Kind::zx7Map: return zx7Compress(bytesOf(rawMap));
+    case Kind::aplibMap: return aplibCompress(bytesOf(rawMap));
     case Kind::raw: break;
   }
   return {};
@@ -64,7 +70,7 @@ TEST_P(OutputEnding, PicksTheFormat) {
   EXPECT_EQ(tiles, e.tilesKind == Kind::raw ? bytesOf(raw.tiles) : expected(e.tilesKind, raw.tiles, raw.map));
   EXPECT_EQ(map, e.mapKind == Kind::raw ? bytesOf(raw.map) : expected(e.mapKind, raw.tiles, raw.map));
   // Every format differs from raw here, so a raw file could not pass for one.
-  for (const Kind k : {Kind::psg, Kind::stc0, Kind::stc4, Kind::oneBpp, Kind::twoBpp})
+  for (const Kind k : {Kind::psg, Kind::stc0, Kind::stc4, Kind::zx7, Kind::aplib, Kind::oneBpp, Kind::twoBpp})
     EXPECT_NE(bytesOf(raw.tiles), expected(k, raw.tiles, raw.map));
 }
 
@@ -77,11 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Ending{"Stc4", "t.stc4compr", "m", Kind::stc4, Kind::raw},
                     Ending{"OneBpp", "t.1bpp", "m.stmcompr", Kind::oneBpp, Kind::stm},
                     Ending{"TwoBpp", "t.2bpp", "m.bin", Kind::twoBpp, Kind::raw},
+                    Ending{"Zx7", "t.zx7", "m.zx7", Kind::zx7, Kind::zx7Map},
+                    Ending{"Aplib", "t.aplib", "m.aplib", Kind::aplib, Kind::aplibMap},
+                    Ending{"LzMixed", "t.aplib", "m.zx7", Kind::aplib, Kind::zx7Map},
                     Ending{"TilesEndingOnMap", "t.stmcompr", "m.psgcompr", Kind::raw, Kind::raw},
                     Ending{"TileEndingsOnMap", "t", "m.stc4compr", Kind::raw, Kind::raw},
                     Ending{"BppEndingsOnMap", "t", "m.1bpp", Kind::raw, Kind::raw},
                     Ending{"UpperCase", "t.PSGCOMPR", "m.STMCOMPR", Kind::raw, Kind::raw},
                     Ending{"UpperCaseStc", "t.STC0COMPR", "m.bin", Kind::raw, Kind::raw},
+                    Ending{"UpperCaseLz", "t.ZX7", "m.APLIB", Kind::raw, Kind::raw},
                     Ending{"EndingAlone", ".stc0compr", ".stmcompr", Kind::stc0, Kind::stm},
                     Ending{"NearEndings", "t.stccompr", "m.3bpp", Kind::raw, Kind::raw},
                     Ending{"MoreAfterIt", "t.psgcompr.bak", "m.stmcompr~", Kind::raw, Kind::raw},

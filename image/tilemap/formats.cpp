@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "aplib.hpp"
 #include "bpp_tiles.hpp"
 #include "psgcompr.hpp"
 #include "stc0compr.hpp"
 #include "stc4compr.hpp"
 #include "stmcompr.hpp"
+#include "zx7.hpp"
 
 namespace {
 
@@ -63,16 +65,28 @@ Encoded twoBpp(const NewTiles& tiles) {
   return {t.bytes, "", ""};
 }
 
+// The to-VRAM loader's stream, or, where the tiles allow none, the RAM
+// loader's with a warning. No tiles: an empty file (no stream of no data).
+Encoded aplibTiles(const std::vector<uint8_t>& patterns) {
+  const AplibTiles t = aplibCompressTiles(patterns);
+  if (!t.loadThroughRam) return {t.stream, "", ""};
+  return {t.stream, "",
+          "must be loaded through RAM (SMS_decompressaPLib, then copied to video memory): no aPLib stream of "
+          "these tiles loads right straight to video memory whatever the caller leaves in the alternate carry",
+          true};
+}
+
 }  // namespace
 
 const std::vector<TileFormat>& tileFormats() {
-  static const std::vector<TileFormat> all = {TileFormat::raw,  TileFormat::psgaiden, TileFormat::stc0,
-                                              TileFormat::stc4, TileFormat::oneBpp,   TileFormat::twoBpp};
+  static const std::vector<TileFormat> all = {TileFormat::raw,   TileFormat::psgaiden, TileFormat::stc0,
+                                              TileFormat::stc4,  TileFormat::zx7,      TileFormat::aplib,
+                                              TileFormat::oneBpp, TileFormat::twoBpp};
   return all;
 }
 
 const std::vector<MapFormat>& mapFormats() {
-  static const std::vector<MapFormat> all = {MapFormat::raw, MapFormat::stm};
+  static const std::vector<MapFormat> all = {MapFormat::raw, MapFormat::stm, MapFormat::zx7, MapFormat::aplib};
   return all;
 }
 
@@ -81,6 +95,8 @@ FormatName nameOf(TileFormat format) {
     case TileFormat::psgaiden: return {"psgaiden", ".psgcompr"};
     case TileFormat::stc0: return {"stc0", ".stc0compr"};
     case TileFormat::stc4: return {"stc4", ".stc4compr"};
+    case TileFormat::zx7: return {"zx7", ".zx7"};
+    case TileFormat::aplib: return {"aplib", ".aplib"};
     case TileFormat::oneBpp: return {"1bpp", ".1bpp"};
     case TileFormat::twoBpp: return {"2bpp", ".2bpp"};
     case TileFormat::raw: break;
@@ -89,7 +105,12 @@ FormatName nameOf(TileFormat format) {
 }
 
 FormatName nameOf(MapFormat format) {
-  if (format == MapFormat::stm) return {"stm", ".stmcompr"};
+  switch (format) {
+    case MapFormat::stm: return {"stm", ".stmcompr"};
+    case MapFormat::zx7: return {"zx7", ".zx7"};
+    case MapFormat::aplib: return {"aplib", ".aplib"};
+    case MapFormat::raw: break;
+  }
   return {"raw", ".bin"};
 }
 
@@ -113,6 +134,10 @@ Encoded encodeTiles(TileFormat format, const NewTiles& tiles) {
     // No tiles: the end byte alone, a load of 0 tiles.
     case TileFormat::stc0: return {stc0Compress(tiles.patterns), "", ""};
     case TileFormat::stc4: return {stc4Compress(tiles.patterns), "", ""};
+    // No tiles: an empty file, which no load must read (the loaders always
+    // write a first byte: there is no stream of no data).
+    case TileFormat::zx7: return {zx7Compress(tiles.patterns), "", ""};
+    case TileFormat::aplib: return aplibTiles(tiles.patterns);
     case TileFormat::oneBpp: return oneBpp(tiles);
     case TileFormat::twoBpp: return twoBpp(tiles);
     case TileFormat::raw: break;
@@ -126,7 +151,11 @@ std::string stmWidthRefusal(size_t width) {
 }
 
 Encoded encodeMap(MapFormat format, const std::vector<uint16_t>& entries, size_t width) {
+  // ZX7 and aPLib maps go to RAM (SMS_decompressZX7, SMS_decompressaPLib);
+  // a map of no cells is an empty file, as no stream holds no data.
   if (format == MapFormat::raw) return {rawMap(entries), "", ""};
+  if (format == MapFormat::zx7) return {zx7Compress(rawMap(entries)), "", ""};
+  if (format == MapFormat::aplib) return {aplibCompress(rawMap(entries)), "", ""};
   const std::string tooWide = stmWidthRefusal(width);
   if (!tooWide.empty()) return refused(tooWide);
   // A picture 0 cells wide has no entries; any width from 1 up describes it.

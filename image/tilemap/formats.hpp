@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-enum class TileFormat { raw, psgaiden, stc0, stc4, oneBpp, twoBpp };
-enum class MapFormat { raw, stm };
+enum class TileFormat { raw, psgaiden, stc0, stc4, zx7, aplib, oneBpp, twoBpp };
+enum class MapFormat { raw, stm, zx7, aplib };
 
 struct FormatName {
   const char* name;    // for --sizes
@@ -30,6 +30,7 @@ struct Encoded {
   std::vector<uint8_t> bytes;
   std::string refusal;  // not empty: nothing to write; the reason
   std::string note;     // what a user of the file must know (1bpp's colours)
+  bool warn = false;    // the note is a warning: a normal run prints it
 };
 
 // The new tiles (32 bytes each), with the cell each was made from (its

@@ -94,7 +94,10 @@ int writeFiles(const Options& o, const Read& read, const Tiling& tiling, common:
   if (!map.refusal.empty()) return fail(o.map, map.refusal);
   std::vector<std::vector<uint8_t>> contents = {tiles.bytes, map.bytes};
   if (o.palette) contents.push_back(paletteBytes(read.image, tiling.spritePalette));
-  return failWith(outputs.writeWhole(contents));
+  if (failWith(outputs.writeWhole(contents)) != 0) return 1;
+  // Written all the same, with one line for a file that needs care.
+  if (tiles.warn) fail(o.tiles, tiles.note);
+  return 0;
 }
 
 int run(const Options& o) {

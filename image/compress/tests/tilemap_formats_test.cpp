@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "aplib_decoder.hpp"
 #include "bpp_decoder.hpp"
 #include "psg_decoder.hpp"
 #include "runner.hpp"
@@ -17,6 +19,7 @@
 #include "stc4_decoder.hpp"
 #include "stm_decoder.hpp"
 #include "tilemap_pictures.hpp"
+#include "zx7_decoder.hpp"
 
 namespace {
 
@@ -32,10 +35,17 @@ struct Format {
   const char* suffix;
 };
 
-const std::vector<Format> kTileFormats = {{"raw", ".bin"},         {"psgaiden", ".psgcompr"},
-                                          {"stc0", ".stc0compr"},  {"stc4", ".stc4compr"},
-                                          {"1bpp", ".1bpp"},       {"2bpp", ".2bpp"}};
-const std::vector<Format> kMapFormats = {{"raw", ".bin"}, {"stm", ".stmcompr"}};
+const std::vector<Format> kTileFormats = {{"raw", ".bin"},        {"psgaiden", ".psgcompr"}, {"stc0", ".stc0compr"},
+                                          {"stc4", ".stc4compr"}, {"zx7", ".zx7"},           {"aplib", ".aplib"},
+                                          {"1bpp", ".1bpp"},      {"2bpp", ".2bpp"}};
+const std::vector<Format> kMapFormats = {{"raw", ".bin"}, {"stm", ".stmcompr"}, {"zx7", ".zx7"}, {"aplib", ".aplib"}};
+
+// The one line a TILES .aplib run that no to-VRAM stream loads adds.
+std::string throughRam(const std::string& tiles) {
+  return "tilemap: " + tiles + ": must be loaded through RAM (SMS_decompressaPLib, then copied to video memory): "
+         "no aPLib stream of these tiles loads right straight to video memory whatever the caller leaves in the "
+         "alternate carry\n";
+}
 
 uint8_t pixelOf(const Bytes& tiles, size_t tile, unsigned x, unsigned y) {
   uint8_t v = 0;
@@ -55,9 +65,18 @@ Bytes valuesIn(const Bytes& tiles) {
 }
 
 // What the loader of the format writes from `file` (1bpp: with color0 the
-// lower and color1 the higher of the raw tiles' two values).
-Bytes unpackTiles(const std::string& suffix, const Bytes& file, const Bytes& raw) {
+// lower and color1 the higher of the raw tiles' two values; aPLib: the
+// to-VRAM loader, whatever the caller's alternate carry, unless `ram`).
+Bytes unpackTiles(const std::string& suffix, const Bytes& file, const Bytes& raw, bool ram = false) {
   if (suffix == ".psgcompr") return smsdecode::decodePsg(file);
+  if (suffix == ".zx7") return file.empty() ? file : smsdecode::decodeZx7(file);
+  if (suffix == ".aplib" && (ram || file.empty())) return file.empty() ? file : smsdecode::decodeAplib(file, smsdecode::AplibLoader::Ram);
+  if (suffix == ".aplib") {
+    const Bytes clear = smsdecode::decodeAplib(file, smsdecode::AplibLoader::VramCarryClear);
+    EXPECT_EQ(clear, smsdecode::decodeAplib(file, smsdecode::AplibLoader::VramCarrySet));
+    EXPECT_EQ(clear, smsdecode::decodeAplib(file, smsdecode::AplibLoader::Ram));
+    return clear;
+  }
   if (suffix == ".stc0compr") return smsdecode::decodeStc0(file);
   if (suffix == ".stc4compr") return smsdecode::decodeStc4(file).bytes;
   if (suffix == ".2bpp") return smsdecode::decode2bpp(file);
@@ -68,7 +87,10 @@ Bytes unpackTiles(const std::string& suffix, const Bytes& file, const Bytes& raw
   return file;
 }
 
+// Maps in ZX7 and aPLib go through RAM (SMS_decompressZX7, SMS_decompressaPLib).
 Bytes unpackMap(const std::string& suffix, const Bytes& file) {
+  if (suffix == ".zx7") return file.empty() ? file : smsdecode::decodeZx7(file);
+  if (suffix == ".aplib") return file.empty() ? file : smsdecode::decodeAplib(file, smsdecode::AplibLoader::Ram);
   if (suffix != ".stmcompr") return file;
   Bytes raw;
   for (const uint16_t e : smsdecode::decodeStm(file).entries) raw.insert(raw.end(), {uint8_t(e), uint8_t(e >> 8)});
@@ -161,9 +183,10 @@ size_t expectEveryFormat(const runner::TempDir& dir, const Picture& p, const std
       continue;
     }
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    const bool ram = std::string(t.suffix) == ".aplib" && !r.err.empty();
+    EXPECT_EQ(r.err, ram ? throughRam(tiles) : "");
     if (r.status != 0) continue;
-    EXPECT_EQ(unpackTiles(t.suffix, toBytes(runner::readFile(tiles)), raw.tiles), raw.tiles);
+    EXPECT_EQ(unpackTiles(t.suffix, toBytes(runner::readFile(tiles)), raw.tiles, ram), raw.tiles);
     EXPECT_EQ(unpackMap(m.suffix, toBytes(runner::readFile(map))), raw.map);
     std::filesystem::remove(tiles);
     std::filesystem::remove(map);
@@ -235,15 +258,17 @@ TEST(TilemapFormats, BundledBackgroundInEveryFormat) {
   EXPECT_EQ(expectEveryFormat(dir, p, {"--palette=" + dir.file("pal")}), 2u);
 }
 
-// No new tiles (the tileset holds them all): empty for raw and PS Gaiden,
-// the end byte alone for STC0 and STC4; 1bpp and 2bpp refused above.
+// No new tiles (the tileset holds them all): empty for raw, PS Gaiden, ZX7
+// and aPLib (no stream of no data), the end byte alone for STC0 and STC4;
+// 1bpp and 2bpp refused above.
 TEST(TilemapFormats, NoNewTiles) {
   runner::TempDir dir;
   const Picture p = writePicture(dir, 4, 2, level(4, 2, 3, 5));
   const Raw raw = rawRun(dir, p, {});
   runner::writeFile(dir.file("tileset.bin"), std::string(raw.tiles.begin(), raw.tiles.end()));
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {".bin", ""}, {".psgcompr", ""}, {".stc0compr", std::string(1, '\0')}, {".stc4compr", std::string(1, '\0')}};
+      {".bin", ""}, {".psgcompr", ""}, {".stc0compr", std::string(1, '\0')}, {".stc4compr", std::string(1, '\0')},
+      {".zx7", ""}, {".aplib", ""}};
   for (const auto& [suffix, file] : cases) {
     SCOPED_TRACE(suffix);
     const runner::Result r = runTilemap({"--tileset=" + dir.file("tileset.bin")}, {p.path, dir.file("t" + suffix), dir.file("m")});
@@ -326,11 +351,16 @@ void expectSizes(const runner::TempDir& dir, const Picture& p, const std::vector
       EXPECT_LE(std::stoul(prev.size), std::stoul(l.size)) << r.out;
     }
   }
-  // The one note: 1bpp's colours.
+  // The notes: 1bpp's colours, aPLib tiles that must go through RAM (the
+  // warning a normal run prints).
   for (const SizeLine& l : lines)
-    if (l.name == "1bpp" && l.size != "-") {
+    if (l.kind == "tiles" && l.name == "1bpp" && l.size != "-") {
       const Bytes v = valuesIn(toBytes(runner::readFile(dir.file("raw.tiles"))));
       EXPECT_EQ(l.rest, "color0 " + std::to_string(v.front()) + ", color1 " + std::to_string(v.back()));
+    } else if (l.kind == "tiles" && l.name == "aplib" && !l.rest.empty()) {
+      const runner::Result normal = runTilemap(options, {p.path, dir.file("t.aplib"), dir.file("m")});
+      EXPECT_EQ("tilemap: " + dir.file("t.aplib") + ": " + l.rest + "\n", normal.err);
+      for (const std::string& f : {dir.file("t.aplib"), dir.file("m"), dir.file("pal")}) std::filesystem::remove(f);
     } else if (l.size != "-") {
       EXPECT_EQ(l.rest, "") << l.name;
     }
@@ -349,6 +379,30 @@ TEST(TilemapFormats, SizesListsEveryFormatSmallestFirst) {
   // Every tile in the tileset: 1bpp and 2bpp refused, STC0 and STC4 1 byte.
   runner::writeFile(dir.file("tileset.bin"), runner::readFile(dir.file("raw.tiles")));
   expectSizes(dir, background, {"--tileset=" + dir.file("tileset.bin")});
+}
+
+// Two cells of noise: no copy can come first for the to-VRAM loader, so the
+// RAM loader's stream is written, with one line, exit status 0.
+TEST(TilemapFormats, AplibTilesNoVramStreamLoadsAreWrittenForRam) {
+  runner::TempDir dir;
+  Bytes noise(2 * 64);
+  std::mt19937 rng(3);
+  for (uint8_t& v : noise) v = uint8_t(rng() % 16);
+  const Picture p = writePicture(dir, 2, 1, noise);
+  const Raw raw = rawRun(dir, p, {});
+  const std::string tiles = dir.file("t.aplib");
+  const runner::Result r = runTilemap({}, {p.path, tiles, dir.file("m.aplib")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  ASSERT_EQ(r.err, throughRam(tiles));
+  const Bytes file = toBytes(runner::readFile(tiles));
+  EXPECT_EQ(smsdecode::decodeAplib(file, smsdecode::AplibLoader::Ram), raw.tiles);
+  EXPECT_EQ(unpackMap(".aplib", toBytes(runner::readFile(dir.file("m.aplib")))), raw.map);
+  std::filesystem::remove(tiles);
+  expectSizes(dir, p, {});
+  const runner::Result sizes = runTilemap({"--sizes"}, {p.path});
+  EXPECT_NE(sizes.out.find("tiles aplib .aplib " + std::to_string(file.size()) + " must be loaded through RAM"),
+            std::string::npos) << sizes.out;
 }
 
 TEST(TilemapFormats, SizesOfAMapTooWideForStm) {
