@@ -4,7 +4,9 @@
 # limit (a sanitizer report, a signal, a hang, or any other status).
 #
 # Usage: fuzz/replay.sh TARGET BUILD-FOLDER FILE...
-#   TARGET is tilecut, tilemap, spritecut, tunepress or cellswap; BUILD-FOLDER is a fuzz build
+#   TARGET is tilecut, tilemap, spritecut, tunepress, cellswap or a tile
+#   codec's check (stc0-encode, ..., 2bpp-decode: see tile_codec_fuzz.cpp);
+#   BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
 # A run that ends with exit status 0 must have left a complete output:
 #   tunepress  an sn7 stream: loop word 0 or inside the stream, no codes
@@ -46,6 +48,7 @@ case $target in
   spritecut) program=$build/fuzz/spritecut_fuzz ;;
   tunepress) program=$build/music/tunepress ;;
   cellswap) program=$build/map/cellswap ;;
+  stc0-* | stc4-* | 1bpp-* | 2bpp-*) program=$build/fuzz/${target/-/_}_fuzz ;;  # checks itself
   *) echo "replay.sh: unknown target $target" >&2; exit 2 ;;
 esac
 [[ -x $program ]] || { echo "replay.sh: $program not built" >&2; exit 2; }
@@ -179,6 +182,7 @@ for input in "$@"; do
     tilecut | tilemap | spritecut) args=("$input" "$work/run") ;;
     tunepress) args=("$input" "$work/run/out.sn7") ;;
     cellswap) args=("$input" "$work/run/out.bin") ;;
+    stc0-* | stc4-* | 1bpp-* | 2bpp-*) args=("$input" "$work/run") ;;
   esac
   timeout -s KILL "$limit" "$program" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null
   status=$?

@@ -3,6 +3,9 @@
 # hang, leak or sanitizer report.
 #
 # Usage: fuzz/run.sh [TARGET...]      (default: tilecut tilemap spritecut tunepress cellswap)
+#   also: stc0-encode stc4-encode 1bpp-encode 2bpp-encode (round trips through
+#   the tile encoders) and stc0-decode stc4-decode 1bpp-decode 2bpp-decode
+#   (the tile decoders on hostile streams), see tile_codec_fuzz.cpp
 # Settings (environment):
 #   FUZZ_BUILD     fuzz build folder, see fuzz/CMakeLists.txt (default build-fuzz)
 #   FUZZ_SECONDS   fuzzing time of each target (default 60); targets run side by side
@@ -67,6 +70,7 @@ program_of() {
     spritecut) echo "$from/fuzz/spritecut_fuzz" ;;
     tunepress) echo "$from/music/tunepress" ;;
     cellswap) echo "$from/map/cellswap" ;;
+    stc0-* | stc4-* | 1bpp-* | 2bpp-*) echo "$from/fuzz/${1/-/_}_fuzz" ;;
   esac
 }
 
@@ -83,6 +87,7 @@ start_instance() {
     tilecut | tilemap | spritecut) args=("$program" @@ "$out") ;;
     tunepress) args=("$program" @@ "$out/out.sn7") ;;
     cellswap) args=("$program" @@ "$out/out.bin") ;;
+    stc0-* | stc4-* | 1bpp-* | 2bpp-*) args=("$program" @@) ;;
   esac
   timeout -s INT $((seconds + 300)) afl-fuzz "${role[@]}" -V "$seconds" -t "$per_run" -m none \
     -x "$here/dict/$target.dict" -i "$work/seeds/$target" -o "$work/afl/$target" -- "${args[@]}" \

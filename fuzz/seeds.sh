@@ -223,4 +223,25 @@ printf '%b' '\x18\xff\x07' >"$out/cellswap/odd-length"
 for f in "$fixtures"/real/map/*; do
   [[ -f $f && $(stat -c %s "$f") -le 65536 ]] && cp "$f" "$out/cellswap/"
 done
+# The tile codecs' checks (tile_codec_fuzz.cpp): the format notes' worked
+# examples, as data for the encoders and as streams for the decoders.
+for t in stc0-encode stc4-encode 1bpp-encode 2bpp-encode stc0-decode stc4-decode 1bpp-decode 2bpp-decode; do
+  mkdir -p "$out/$t"
+done
+stc0_tile='\x00\xff\x3c\x3c\x18\x18\x18\x18\xff\x00\x00\xff\x81\x42\x81\x42\x00\x84\x5a\x5a\x7e\x7e\x00\x00\x00\x00\x00\x00\x3c\x42\x42\x3c'
+stc4_tile='\x3c\x3c\x00\xff\x3c\x3c\x00\xff\x3c\x3c\x00\xff\xc3\xc3\xff\x00\xc3\x81\xff\x00\x99\x99\x99\x99\x00\x80\x80\x80\x66\x66\x66\x66'
+two_bpp_tile='\x3c\x00\x00\x00\x42\x3c\x00\x00\x81\x7e\x00\x00\x81\xff\x00\x00\xff\x81\x00\x00\x81\x00\x00\x00\x42\x3c\x00\x00\x3c\x00\x00\x00'
+for t in stc0-encode stc4-encode; do
+  printf '%b' "$stc0_tile" >"$out/$t/stc0-example"
+  printf '%b' "$stc4_tile$stc4_tile" >"$out/$t/stc4-example-twice"
+done
+printf '%b' '\x00\x00'"$stc0_tile" >"$out/1bpp-encode/as-is"
+printf '%b' '\x01\x2d'"$stc4_tile$stc0_tile" >"$out/1bpp-encode/two-values-2-13"
+printf '%b' '\x00'"$two_bpp_tile" >"$out/2bpp-encode/example"
+printf '%b' '\x01'"$stc0_tile" >"$out/2bpp-encode/planes-2-3-cleared"
+printf '%b' '\xb4\x3c\x40\x18\xeb\x55\x81\x42\x81\x42\x84\x5a\x4a\x7e\xaa\x51\x3c\x42\x3c\x00' >"$out/stc0-decode/example"
+printf '%b' '\x00\x4b\x3c\x02\x30\x24\x81\x40\x99\x80\x40\x66\x00' >"$out/stc4-decode/example"
+printf '%b' '\x01\x11\x22\x33\x44\x1f\x2e\x01\x02\x03\x39\x05\x06\x00' >"$out/stc4-decode/earlier-buffer"
+printf '%b' '\x2d\x18\x3c\x66\x7e\x66\x66\x00\x00' >"$out/1bpp-decode/example-2-13"
+printf '%b' '\x3c\x00\x42\x3c\x81\x7e\x81\xff\xff\x81\x81\x00\x42\x3c\x3c\x00' >"$out/2bpp-decode/example"
 chmod -R u+w "$out"

@@ -116,8 +116,10 @@ int tileCells(const Image& image, const std::string& imagePath, const Options& o
       if (half == Half::mixed || half == Half::above31) {
         return refuseCell(image, imagePath, x, y, half);
       }
+      const size_t known = table.size();
       const Match m = match(smsimage::encodeTile(image, x, y), options.flip, table);
       const size_t cell = tiling.entries.size();
+      if (table.size() > known) tiling.madeAt.push_back(cell);
       const bool priority = options.priority || (!priorityCells.empty() && priorityCells[cell]);
       tiling.spritePalette = tiling.spritePalette || half == Half::sprite;
       tiling.entries.push_back(entryOf(m, options.base, half == Half::sprite, priority));

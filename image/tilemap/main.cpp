@@ -10,14 +10,13 @@
 
 #include "cleanup.hpp"
 #include "color.hpp"
+#include "formats.hpp"
 #include "tilemap.hpp"
 
 namespace {
 
 using smsimage::Image;
 using smsimage::ImageParts;
-
-constexpr size_t maxCompressedMapWidth = 256;
 
 // The inputs named on the command line, closed however the run ends: the
 // image first, then the tileset and the mask when they are given.
@@ -71,10 +70,9 @@ struct Read {
 int readInputs(const Options& o, Inputs& inputs, Read& read) {
   const ImageParts parts = o.palette ? ImageParts::both : ImageParts::pixels;
   if (readPicture(inputs.list[0], parts, read.image) != 0) return 1;
-  if (isCompressedMap(o.map) && size_t(read.image.width / 8) > maxCompressedMapWidth) {
-    return fail(o.map, "a .stmcompr map is at most 256 cells wide; the image is " +
-                           std::to_string(read.image.width / 8));
-  }
+  // Before the rest is read: the map's format cannot take the picture.
+  const std::string tooWide = stmWidthRefusal(size_t(read.image.width / 8));
+  if (!o.sizes && mapFormatOf(o.map) == MapFormat::stm && !tooWide.empty()) return fail(o.map, tooWide);
   if (inputs.mask >= 0) {
     Image maskImage;
     if (readPicture(inputs.list[size_t(inputs.mask)], ImageParts::pixels, maskImage) != 0 ||
@@ -86,21 +84,34 @@ int readInputs(const Options& o, Inputs& inputs, Read& read) {
   return readTileset(inputs.list[size_t(inputs.tileset)], read.tileset);
 }
 
+// TILES and MAP in the formats their paths ask for (refused when the format
+// cannot hold them), then the palette; all written, or none.
+int writeFiles(const Options& o, const Read& read, const Tiling& tiling, common::Outputs& outputs) {
+  const size_t across = size_t(read.image.width / 8);
+  const Encoded tiles = encodeTiles(tileFormatOf(o.tiles), {tiling.newTiles, tiling.madeAt, across});
+  if (!tiles.refusal.empty()) return fail(o.tiles, tiles.refusal);
+  const Encoded map = encodeMap(mapFormatOf(o.map), tiling.entries, across);
+  if (!map.refusal.empty()) return fail(o.map, map.refusal);
+  std::vector<std::vector<uint8_t>> contents = {tiles.bytes, map.bytes};
+  if (o.palette) contents.push_back(paletteBytes(read.image, tiling.spritePalette));
+  if (failWith(outputs.writeWhole(contents)) != 0) return 1;
+  // Written all the same, with one line for a file that needs care.
+  if (tiles.warn) fail(o.tiles, tiles.note);
+  return 0;
+}
+
 int run(const Options& o) {
   Inputs inputs;
   if (openInputs(o, inputs) != 0) return 1;
   common::Outputs outputs("tilemap");
   Read read;
   Tiling tiling;
-  if (prepareOutputs(o, inputs, outputs) != 0 || readInputs(o, inputs, read) != 0 ||
+  if ((!o.sizes && prepareOutputs(o, inputs, outputs) != 0) || readInputs(o, inputs, read) != 0 ||
       tileCells(read.image, o.image, o, read.tileset, read.priorityCells, tiling) != 0) {
     return 1;
   }
-  std::vector<std::vector<uint8_t>> contents;
-  contents.push_back(tilesFileBytes(o.tiles, tiling.newTiles));
-  contents.push_back(mapFileBytes(o.map, tiling.entries, size_t(read.image.width / 8)));
-  if (o.palette) contents.push_back(paletteBytes(read.image, tiling.spritePalette));
-  return failWith(outputs.writeWhole(contents));
+  if (o.sizes) return printSizes(tiling, size_t(read.image.width / 8));
+  return writeFiles(o, read, tiling, outputs);
 }
 
 }  // namespace

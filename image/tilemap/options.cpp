@@ -10,6 +10,7 @@
 namespace {
 
 const char usageLine[] = "Usage: tilemap [OPTION]... IMAGE TILES MAP\n";
+const char sizesUsageLine[] = "Usage: tilemap --sizes [OPTION]... IMAGE\n";
 
 const char helpText[] =
     "Usage: tilemap [OPTION]... IMAGE TILES MAP\n"
@@ -29,9 +30,17 @@ const char helpText[] =
     "are all 16 to 31 use the sprite palette; a cell mixing the halves, or an\n"
     "index over 31, is refused.\n"
     "\n"
-    "A TILES path ending in \".psgcompr\" is written compressed in the\n"
-    "Phantasy Star Gaiden tile format, a MAP path ending in \".stmcompr\"\n"
-    "compressed in the STM name-table format (at most 256 cells wide).\n"
+    "The TILES path's ending picks the tile format: \".psgcompr\" (Phantasy\n"
+    "Star Gaiden), \".stc0compr\", \".stc4compr\", \".zx7\", \".aplib\" (for\n"
+    "the to-VRAM loader, or, with a warning, through RAM), \".1bpp\" (two\n"
+    "pixel values: color0 the lower, color1 the higher), \".2bpp\" (pixel\n"
+    "values 0 to 3); any other, raw. The MAP path's: \".stmcompr\" (STM,\n"
+    "at most 256 cells wide), \".zx7\", \".aplib\"; any other, raw.\n"
+    "\n"
+    "  tilemap --sizes [OPTION]... IMAGE\n"
+    "writes nothing and prints, for the tiles and then the map, one line per\n"
+    "format, smallest first: \"tiles|map FORMAT SUFFIX SIZE [NOTE]\", SIZE in\n"
+    "bytes, or \"-\" and the reason when the format cannot hold them.\n"
     "\n"
     "  -p, --palette=FILE         also write the palette: 16 colour bytes\n"
     "                             (00BBGGRR), 32 when a cell uses the sprite\n"
@@ -45,6 +54,7 @@ const char helpText[] =
     "      --priority             set the priority bit in every entry\n"
     "      --priority-mask=IMAGE  set it in each cell where IMAGE has a non-zero\n"
     "                             pixel\n"
+    "      --sizes                print every format's size instead of writing\n"
     "  -h, --help                 show this text\n"
     "      --version              show the version\n"
     "\n"
@@ -52,7 +62,7 @@ const char helpText[] =
     "all of them have been written.\n"
     "Exit status: 0 on success, 1 on any failure (message on standard error).\n";
 
-enum LongOnly { noFlipOption = 256, priorityOption, priorityMaskOption, versionOption };
+enum LongOnly { noFlipOption = 256, priorityOption, priorityMaskOption, versionOption, sizesOption };
 
 const option longOptions[] = {
     {"palette", required_argument, nullptr, 'p'},
@@ -64,6 +74,7 @@ const option longOptions[] = {
     {"priority-mask", required_argument, nullptr, priorityMaskOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, versionOption},
+    {"sizes", no_argument, nullptr, sizesOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -117,6 +128,7 @@ bool take(int value, const char* argument, const char* seen, Options& o,
     case noFlipOption: o.flip = false; return true;
     case priorityOption: o.priority = true; return true;
     case priorityMaskOption: o.priorityMask = argument; return true;
+    case sizesOption: o.sizes = true; return true;
     case ':':
       refuse(std::string("option '--") + optionName(optopt) + "' needs a value", true);
       return false;
@@ -149,6 +161,15 @@ Parsed parseCommandLine(int argc, char** argv, Options& options) {
     if (!take(value, optarg, seen.c_str(), options, operands)) return Parsed::refused;
   }
   for (int i = optind; i < argc; ++i) operands.emplace_back(argv[i]);
+  if (options.sizes) {
+    if (operands.size() != 1) {
+      std::fprintf(stderr, "tilemap: expected IMAGE alone with --sizes, got %zu operands\n%s",
+                   operands.size(), sizesUsageLine);
+      return Parsed::refused;
+    }
+    options.image = operands[0];
+    return Parsed::run;
+  }
   if (operands.size() != 3) {
     return refuse("expected IMAGE TILES MAP, got " + std::to_string(operands.size()) +
                       (operands.size() == 1 ? " operand" : " operands"),
