@@ -30,7 +30,7 @@ needs() {
 }
 
 cmake -S . -B "$build" -DSMS_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tilecut tilemap tunepress cellswap >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tilecut tilemap spritecut tunepress cellswap >/dev/null
 mkdir -p "$out"
 
 echo "== tilecut: pictures to tile patterns and colour bytes"
@@ -54,6 +54,16 @@ say "$build/image/tilemap" image/samples/background.png \
 wrote "$out/background.psgcompr" "$out/background.stmcompr"
 
 echo
+echo "== spritecut: a sprite sheet to sprite tiles and metasprite tables"
+say "$build/image/spritecut" --frame=24x32 --origin=12,32 --pack -p "$out/walk.pal" \
+  image/samples/walk_sprites.png "$out/walk.tiles" "$out/walk_frames.c"
+wrote "$out/walk.tiles" "$out/walk_frames.c" "$out/walk_frames.h" "$out/walk.pal"
+echo "  $(($(stat -c %s "$out/walk.tiles") / 32)) tiles for 4 frames"
+say "$build/image/spritecut" --frame=24x32 --origin=12,32 --tall --pack \
+  image/samples/walk_sprites.png "$out/walk_tall.psgcompr" "$out/walk_tall.frames"
+wrote "$out/walk_tall.psgcompr" "$out/walk_tall.frames"
+
+echo
 echo "== tunepress: a VGM sound log to an sn7 stream"
 say "$build/music/tunepress" music/samples/jingle.vgm "$out/jingle.sn7"
 wrote "$out/jingle.sn7"
@@ -74,12 +84,12 @@ fi
 
 echo
 echo "== smsview: the pictures on an emulated Master System"
-if needs viewer "pasmo mednafen ffmpeg" pasmo mednafen ffmpeg; then
+if needs viewer "sdcc mame" sdcc mame; then
+  cmake --build "$build" -j"$(nproc)" --target smsview viewer_sample >/dev/null
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
     say "$build/viewer/smsview" "$out/background.ptn" "$out/background.pal" "$out/background.map"
   else
     # The viewer's own sample art: tilecut's patterns under a cellswap map.
-    cmake --build "$build" -j"$(nproc)" --target viewer_sample >/dev/null
     mkdir -p "$out/viewer"
     "$build/viewer/viewer_sample" "$out/viewer" >/dev/null
     "$build/image/tilecut" "$out/viewer/sample.bmp" "$out/viewer/sample.ptn"
@@ -91,5 +101,11 @@ if needs viewer "pasmo mednafen ffmpeg" pasmo mednafen ffmpeg; then
     say "$build/viewer/smsview" --screenshot "$out/background-screen.png" \
       "$out/background.ptn" "$out/background.pal" "$out/background.map"
     wrote "$out/background-screen.png"
+    say "$build/viewer/smsview" --screenshot "$out/background-compressed.png" \
+      "$out/background.psgcompr" "$out/background.pal" "$out/background.stmcompr"
+    wrote "$out/background-compressed.png"
+    if cmp -s "$out/background-screen.png" "$out/background-compressed.png"; then
+      echo "  the compressed files show the same screen"
+    fi
   fi
 fi

@@ -26,7 +26,7 @@ cmake -S . -B build-asan -DSMS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j"$jobs"
 
 # The programs really carry the sanitizers, and a report really aborts.
-for program in build-asan/image/tilecut build-asan/image/tilemap build-asan/music/tunepress build-asan/map/cellswap; do
+for program in build-asan/image/tilecut build-asan/image/tilemap build-asan/image/spritecut build-asan/music/tunepress build-asan/map/cellswap; do
   [[ -x $program ]] || continue
   nm "$program" | grep __asan_init >/dev/null || { echo "$program is not built with AddressSanitizer" >&2; exit 1; }
 done
@@ -53,7 +53,13 @@ build_targets=()
 [[ -f image/CMakeLists.txt ]] && targets+=(tilecut) && build_targets+=(tilecut_fuzz)
 [[ -f image/tilemap/main.cpp ]] && targets+=(tilemap) && build_targets+=(tilemap_fuzz)
 [[ -f image/lib/picture.hpp ]] && targets+=(picture palette) && build_targets+=(picture_fuzz palette_fuzz)
+[[ -f image/spritecut/main.cpp ]] && targets+=(spritecut) && build_targets+=(spritecut_fuzz)
 [[ -f music/CMakeLists.txt ]] && targets+=(tunepress) && build_targets+=(tunepress)
 [[ -f map/CMakeLists.txt ]] && targets+=(cellswap) && build_targets+=(cellswap)
+if [[ -f fuzz/tile_codec_fuzz.cpp ]]; then
+  for check in stc0-encode stc4-encode 1bpp-encode 2bpp-encode stc0-decode stc4-decode 1bpp-decode 2bpp-decode; do
+    targets+=("$check") && build_targets+=("${check/-/_}_fuzz")
+  done
+fi
 cmake --build build-fuzz -j"$jobs" --target "${build_targets[@]}"
 FUZZ_BUILD=build-fuzz FUZZ_SECONDS=${FUZZ_SECONDS:-60} fuzz/run.sh "${targets[@]}"

@@ -4,7 +4,9 @@
 # limit (a sanitizer report, a signal, a hang, or any other status).
 #
 # Usage: fuzz/replay.sh TARGET BUILD-FOLDER FILE...
-#   TARGET is tilecut, tilemap, picture, palette, tunepress or cellswap;
+#   TARGET is tilecut, tilemap, picture, palette, spritecut, tunepress,
+#   cellswap or a tile codec's check (stc0-encode, ..., 2bpp-decode: see
+#   tile_codec_fuzz.cpp);
 #   BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
 # A run that ends with exit status 0 must have left a complete output:
@@ -52,8 +54,10 @@ case $target in
   tilemap) program=$build/fuzz/tilemap_fuzz ;;
   picture) program=$build/fuzz/picture_fuzz ;;
   palette) program=$build/fuzz/palette_fuzz ;;
+  spritecut) program=$build/fuzz/spritecut_fuzz ;;
   tunepress) program=$build/music/tunepress ;;
   cellswap) program=$build/map/cellswap ;;
+  stc0-* | stc4-* | 1bpp-* | 2bpp-*) program=$build/fuzz/${target/-/_}_fuzz ;;  # checks itself
   *) echo "replay.sh: unknown target $target" >&2; exit 2 ;;
 esac
 [[ -x $program ]] || { echo "replay.sh: $program not built" >&2; exit 2; }
@@ -147,20 +151,36 @@ leftover_fault() {
     if [[ -n $left ]]; then echo "exit status $1 left in the output's folder: $left"; fi
     return
   fi
+  if [[ $target == spritecut ]]; then
+    left=$(cd "$work/run" && ls -A | grep -v -x -e sheet)
+    if [[ $1 == 0 ]]; then
+      left=$(grep -v -x -e tiles -e tiles.psgcompr -e frames -e frames.c -e frames.h -e palette <<<"$left")
+    fi
+    if [[ -n $left ]]; then echo "exit status $1 left in the output's folder: $left"; fi
+    return
+  fi
   left=$(cd "$work/run" && ls -A | grep -v -x -e out.sn7 -e out.bin -e piped.sn7 -e quiet.sn7)
   if [[ $target != tilecut && $target != picture && $target != palette && -n $left ]]; then echo "files left in the output's folder: $left"; return; fi
   if [[ $1 == 1 && $target == tunepress && -e $work/run/out.sn7 ]]; then echo "failed run made the output"; fi
 }
 
-# tilemap: silent on success but for one warning of colours moved; on
-# failure a message naming the program, one line unless an option's text
-# that it quotes has line breaks of its own.
+# tilemap and spritecut: on success nothing but warnings (tilemap's: colours
+# moved, an .aplib TILES file for the RAM loader). On failure a message naming
+# the program, one line unless an option's text that it quotes has line
+# breaks of its own.
 message_fault() {
-  if [[ $1 == 0 && -s $work/stderr ]] &&
-     ! { [[ $(wc -l <"$work/stderr") == 1 ]] && grep -q '^tilemap: .*: warning: ' "$work/stderr"; }; then
-    echo "exit status 0 with a message: $(head -c 80 "$work/stderr")"
+  local said=$work/stderr
+  if [[ $target == spritecut && $1 == 0 ]]; then
+    said=$work/unwarned
+    grep -v '^spritecut: .*: warning: frame [0-9]*, line [0-9]*: [0-9]* sprites, more than the 8' \
+      "$work/stderr" >"$said"
   fi
-  if [[ $1 == 1 ]] && ! { head -n 1 "$work/stderr" | grep -q '^tilemap: .' &&
+  if [[ $target == tilemap && $1 == 0 ]]; then
+    said=$work/unwarned
+    grep -v '^tilemap: .*: warning: ' "$work/stderr" >"$said"
+  fi
+  if [[ $1 == 0 && -s $said ]]; then echo "exit status 0 with a message: $(head -c 80 "$said")"; fi
+  if [[ $1 == 1 ]] && ! { head -n 1 "$work/stderr" | grep -q "^$target: ." &&
                           [[ $(tail -c 1 "$work/stderr" | od -An -tu1) == *10 ]]; }; then
     echo "exit status 1 without a line 'tilemap: ...' on standard error"
   fi
@@ -173,16 +193,17 @@ for input in "$@"; do
   [[ -f $input ]] || continue
   rm -rf "$work/run" && mkdir "$work/run"
   case $target in
-    tilecut | tilemap) args=("$input" "$work/run") ;;
+    tilecut | tilemap | spritecut) args=("$input" "$work/run") ;;
     picture | palette) args=("$input") ;;
     tunepress) args=("$input" "$work/run/out.sn7") ;;
     cellswap) args=("$input" "$work/run/out.bin") ;;
+    stc0-* | stc4-* | 1bpp-* | 2bpp-*) args=("$input" "$work/run") ;;
   esac
   timeout -s KILL "$limit" "$program" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null
   status=$?
   what=$(judge "$status" "${args[1]:-}")
   if [[ -z $what ]]; then what=$(leftover_fault "$status"); fi
-  if [[ -z $what && $target == tilemap ]]; then what=$(message_fault "$status"); fi
+  if [[ -z $what && ($target == tilemap || $target == spritecut) ]]; then what=$(message_fault "$status"); fi
   if [[ -z $what && $target == tunepress ]]; then what=$(quiet_fault "$status"); fi
   if [[ -z $what && $target == tunepress ]]; then what=$(pipe_fault "$status"); fi
   [[ -z $what ]] && continue

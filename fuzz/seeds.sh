@@ -7,6 +7,7 @@
 #   OUT/palette/    cells' colour sets behind palette_fuzz's control byte
 #   OUT/tunepress/  VGM and gzip-compressed VGM sound logs
 #   OUT/cellswap/   Mega Drive name tables
+#   OUT/spritecut/  sprite sheets behind spritecut_fuzz's header
 # Small files made here (picture_seeds.py, with python3, makes one of each
 # picture kind), plus the small real files from the fixtures folder (read in
 # place, copied only into OUT, which is a temporary folder).
@@ -16,7 +17,8 @@ set -euo pipefail
 out=$1
 fixtures=${2:-$(cd "$(dirname "$0")/.." && pwd)/../shared/fixtures}
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$out/tilecut" "$out/tilemap" "$out/picture" "$out/palette" "$out/tunepress" "$out/cellswap"
+mkdir -p "$out/tilecut" "$out/tilemap" "$out/picture" "$out/palette" "$out/tunepress" "$out/cellswap" \
+  "$out/spritecut"
 
 # Little-endian fields as printf escapes.
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
@@ -186,6 +188,38 @@ printf '%b' '\x0c\xff\x00\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\x00\x00\x00\xf
 printf '%b' '\x0c\x0f\x00\x00\x00\xff\xff\x01\x00' >"$out/palette/seventeen"
 printf '%b' '\x1c\xff\xff\x00\x00\x00\x00\xff\xff\x01\x00\x01\x00' >"$out/palette/transparency"
 printf '%b' '\x03\x07\x00\x00\x00\x38\x00\x00\x00\x09\x00\x00\x00\x24\x00\x00\x00' >"$out/palette/small"
+# A sprite sheet of indices 0 to 15 (or, with an offset, of indices from
+# there), figures of diagonal stripes with transparent gaps:
+# sheet_bmp WIDTH HEIGHT [OFFSET]
+sheet_bmp() {
+  bmp_head "$1" "$2"
+  printf '%b' "$(awk -v w="$1" -v h="$2" -v off="${3:-0}" '
+    BEGIN { for (y = h - 1; y >= 0; y--) for (x = 0; x < w; x++) {
+      v = (x + 2 * y) % 7 == 0 || (x % 16) > 12 ? 0 : off + (x * 3 + y) % 15 + 1
+      if (off > 0) v = off + (x + y) % 6
+      printf "\\x%02x", v } }')"
+}
+# A spritecut_fuzz input: the header bytes with the option texts, then the
+# sheet. spritecut_seed NAME HEADER-ESCAPES FILE
+spritecut_seed() { { printf '%b' "$2"; cat "$3"; } >"$out/spritecut/$1"; }
+sheet_bmp 32 32 >"$work/sheet-32.bmp"
+sheet_bmp 64 32 >"$work/sheet-64x32.bmp"
+sheet_bmp 16 8 20 >"$work/colours.bmp"
+spritecut_seed grid '\x00\x00' "$work/sheet-32.bmp"
+spritecut_seed frames-palette-source '\x8c\x0016x16\x00' "$work/sheet-32.bmp"
+spritecut_seed tall-pack-compressed '\x93\x0016x32\x00' "$work/sheet-64x32.bmp"
+spritecut_seed origin-base '\x80\x0316x16\x008,16\x004\x00' "$work/sheet-64x32.bmp"
+spritecut_seed pack-origin-negative-options-last '\x42\x01-100,-7\x00' "$work/sheet-32.bmp"
+spritecut_seed tall-odd-base '\x01\x023\x00' "$work/sheet-32.bmp"
+spritecut_seed by-colour-palette '\x04\x00' "$work/colours.bmp"
+spritecut_seed empty-sheet '\x8c\x008x8\x00' "$work/0x0.bmp"
+i=0
+for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/image/*; do
+  [[ -f $f && $(stat -c %s "$f") -le 16384 ]] || continue
+  headers=('\x00\x00' '\x84\x008x8\x00' '\x26\x00' '\x9d\x008x16\x00' '\x1c\x01-4,-4\x00' '\x03\x00')
+  spritecut_seed "fixture-$i" "${headers[i % 6]}" "$f"
+  i=$((i + 1))
+done
 
 # VGM: a 0x40-byte header (version 1.50, data at 0x40) or a 0x80-byte one
 # (version 1.71, data offset 0x4C), then PSG writes, waits of every kind,
@@ -218,4 +252,25 @@ printf '%b' '\x18\xff\x07' >"$out/cellswap/odd-length"
 for f in "$fixtures"/real/map/*; do
   [[ -f $f && $(stat -c %s "$f") -le 65536 ]] && cp "$f" "$out/cellswap/"
 done
+# The tile codecs' checks (tile_codec_fuzz.cpp): the format notes' worked
+# examples, as data for the encoders and as streams for the decoders.
+for t in stc0-encode stc4-encode 1bpp-encode 2bpp-encode stc0-decode stc4-decode 1bpp-decode 2bpp-decode; do
+  mkdir -p "$out/$t"
+done
+stc0_tile='\x00\xff\x3c\x3c\x18\x18\x18\x18\xff\x00\x00\xff\x81\x42\x81\x42\x00\x84\x5a\x5a\x7e\x7e\x00\x00\x00\x00\x00\x00\x3c\x42\x42\x3c'
+stc4_tile='\x3c\x3c\x00\xff\x3c\x3c\x00\xff\x3c\x3c\x00\xff\xc3\xc3\xff\x00\xc3\x81\xff\x00\x99\x99\x99\x99\x00\x80\x80\x80\x66\x66\x66\x66'
+two_bpp_tile='\x3c\x00\x00\x00\x42\x3c\x00\x00\x81\x7e\x00\x00\x81\xff\x00\x00\xff\x81\x00\x00\x81\x00\x00\x00\x42\x3c\x00\x00\x3c\x00\x00\x00'
+for t in stc0-encode stc4-encode; do
+  printf '%b' "$stc0_tile" >"$out/$t/stc0-example"
+  printf '%b' "$stc4_tile$stc4_tile" >"$out/$t/stc4-example-twice"
+done
+printf '%b' '\x00\x00'"$stc0_tile" >"$out/1bpp-encode/as-is"
+printf '%b' '\x01\x2d'"$stc4_tile$stc0_tile" >"$out/1bpp-encode/two-values-2-13"
+printf '%b' '\x00'"$two_bpp_tile" >"$out/2bpp-encode/example"
+printf '%b' '\x01'"$stc0_tile" >"$out/2bpp-encode/planes-2-3-cleared"
+printf '%b' '\xb4\x3c\x40\x18\xeb\x55\x81\x42\x81\x42\x84\x5a\x4a\x7e\xaa\x51\x3c\x42\x3c\x00' >"$out/stc0-decode/example"
+printf '%b' '\x00\x4b\x3c\x02\x30\x24\x81\x40\x99\x80\x40\x66\x00' >"$out/stc4-decode/example"
+printf '%b' '\x01\x11\x22\x33\x44\x1f\x2e\x01\x02\x03\x39\x05\x06\x00' >"$out/stc4-decode/earlier-buffer"
+printf '%b' '\x2d\x18\x3c\x66\x7e\x66\x66\x00\x00' >"$out/1bpp-decode/example-2-13"
+printf '%b' '\x3c\x00\x42\x3c\x81\x7e\x81\xff\xff\x81\x81\x00\x42\x3c\x3c\x00' >"$out/2bpp-decode/example"
 chmod -R u+w "$out"

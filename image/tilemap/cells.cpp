@@ -135,7 +135,9 @@ int tileCells(const CellColours& picture, const Colouring& colouring, const Opti
       } else if (!cutByIndex(picture, options.image, x, y, cut)) {
         return 1;
       }
+      const size_t known = table.size();
       const Match m = match(cut.pattern, options.flip, table);
+      if (table.size() > known) tiling.madeAt.push_back(cell);
       const bool priority = options.priority || (!priorityCells.empty() && priorityCells[cell]);
       tiling.spritePalette = tiling.spritePalette || cut.sprite;
       tiling.entries.push_back(entryOf(m, options.base, cut.sprite, priority));

@@ -10,13 +10,12 @@
 #include <stdexcept>
 
 #include "cleanup.hpp"
+#include "formats.hpp"
 #include "tilemap.hpp"
 
 namespace {
 
 using smsimage::CellColours;
-
-constexpr size_t maxCompressedMapWidth = 256;
 
 // The inputs named on the command line, closed however the run ends: the
 // image first, then the tileset, the mask and the palettes when they are
@@ -66,10 +65,9 @@ struct Read {
 
 int readInputs(const Options& o, Inputs& inputs, Read& read) {
   if (readPicture(inputs.list[0], o.console(), read.picture) != 0) return 1;
-  if (isCompressedMap(o.map) && size_t(read.picture.width / 8) > maxCompressedMapWidth) {
-    return fail(o.map, "a .stmcompr map is at most 256 cells wide; the image is " +
-                           std::to_string(read.picture.width / 8));
-  }
+  // Before the rest is read: the map's format cannot take the picture.
+  const std::string tooWide = stmWidthRefusal(size_t(read.picture.width / 8));
+  if (!o.sizes && mapFormatOf(o.map) == MapFormat::stm && !tooWide.empty()) return fail(o.map, tooWide);
   if (inputs.mask >= 0 &&
       readMask(inputs.list[size_t(inputs.mask)], read.picture, read.priorityCells) != 0) {
     return 1;
@@ -81,6 +79,23 @@ int readInputs(const Options& o, Inputs& inputs, Read& read) {
   return readPaletteIn(inputs.list[size_t(inputs.paletteIn)], o.console(), read.given);
 }
 
+// TILES and MAP in the formats their paths ask for (refused when the format
+// cannot hold them), then the palette; all written, or none.
+int writeFiles(const Options& o, const Read& read, const Colouring& colouring, const Tiling& tiling,
+               common::Outputs& outputs) {
+  const size_t across = size_t(read.picture.width / 8);
+  const Encoded tiles = encodeTiles(tileFormatOf(o.tiles), {tiling.newTiles, tiling.madeAt, across});
+  if (!tiles.refusal.empty()) return fail(o.tiles, tiles.refusal);
+  const Encoded map = encodeMap(mapFormatOf(o.map), tiling.entries, across);
+  if (!map.refusal.empty()) return fail(o.map, map.refusal);
+  std::vector<std::vector<uint8_t>> contents = {tiles.bytes, map.bytes};
+  if (o.palette) contents.push_back(paletteOutput(o, read.picture, colouring, tiling.spritePalette));
+  if (failWith(outputs.writeWhole(contents)) != 0) return 1;
+  // Written all the same, with one line for a file that needs care.
+  if (tiles.warn) fail(o.tiles, tiles.note);
+  return 0;
+}
+
 int run(const Options& o) {
   Inputs inputs;
   if (openInputs(o, inputs) != 0) return 1;
@@ -88,20 +103,16 @@ int run(const Options& o) {
   Read read;
   Colouring colouring;
   Tiling tiling;
-  if (prepareOutputs(o, inputs, outputs) != 0 || readInputs(o, inputs, read) != 0 ||
+  if ((!o.sizes && prepareOutputs(o, inputs, outputs) != 0) || readInputs(o, inputs, read) != 0 ||
       colourCells(o, read.given, read.picture, colouring) != 0 ||
       tileCells(read.picture, colouring, o, read.tileset, read.priorityCells, tiling) != 0) {
     return 1;
   }
-  std::vector<std::vector<uint8_t>> contents;
-  contents.push_back(tilesFileBytes(o.tiles, tiling.newTiles));
-  contents.push_back(mapFileBytes(o.map, tiling.entries, size_t(read.picture.width / 8)));
-  if (o.palette) {
-    contents.push_back(paletteOutput(o, read.picture, colouring, tiling.spritePalette));
-  }
-  if (failWith(outputs.writeWhole(contents)) != 0) return 1;
-  if (!colouring.warning.empty()) warn(o.image, colouring.warning);
-  return 0;
+  const int status = o.sizes ? printSizes(tiling, size_t(read.picture.width / 8))
+                             : writeFiles(o, read, colouring, tiling, outputs);
+  // Said once the run has succeeded: the colours it moved.
+  if (status == 0 && !colouring.warning.empty()) warn(o.image, colouring.warning);
+  return status;
 }
 
 }  // namespace

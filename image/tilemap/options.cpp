@@ -10,6 +10,7 @@
 namespace {
 
 const char usageLine[] = "Usage: tilemap [OPTION]... IMAGE TILES MAP\n";
+const char sizesUsageLine[] = "Usage: tilemap --sizes [OPTION]... IMAGE\n";
 
 const char helpText[] =
     "Usage: tilemap [OPTION]... IMAGE TILES MAP\n"
@@ -35,9 +36,17 @@ const char helpText[] =
     "cell taking the one that holds its colours (the background palette when\n"
     "both do); transparent pixels (alpha below 128) are entry 0 of both.\n"
     "\n"
-    "A TILES path ending in \".psgcompr\" is written compressed in the\n"
-    "Phantasy Star Gaiden tile format, a MAP path ending in \".stmcompr\"\n"
-    "compressed in the STM name-table format (at most 256 cells wide).\n"
+    "The TILES path's ending picks the tile format: \".psgcompr\" (Phantasy\n"
+    "Star Gaiden), \".stc0compr\", \".stc4compr\", \".zx7\", \".aplib\" (for\n"
+    "the to-VRAM loader, or, with a warning, through RAM), \".1bpp\" (two\n"
+    "pixel values: color0 the lower, color1 the higher), \".2bpp\" (pixel\n"
+    "values 0 to 3); any other, raw. The MAP path's: \".stmcompr\" (STM,\n"
+    "at most 256 cells wide), \".zx7\", \".aplib\"; any other, raw.\n"
+    "\n"
+    "  tilemap --sizes [OPTION]... IMAGE\n"
+    "writes nothing and prints, for the tiles and then the map, one line per\n"
+    "format, smallest first: \"tiles|map FORMAT SUFFIX SIZE [NOTE]\", SIZE in\n"
+    "bytes, or \"-\" and the reason when the format cannot hold them.\n"
     "\n"
     "  -p, --palette=FILE         also write the palette: 16 colours, 32 when a\n"
     "                             cell uses the sprite palette\n"
@@ -58,6 +67,7 @@ const char helpText[] =
     "      --priority             set the priority bit in every entry\n"
     "      --priority-mask=IMAGE  set it in each cell where IMAGE has a non-zero\n"
     "                             pixel\n"
+    "      --sizes                print every format's size instead of writing\n"
     "  -h, --help                 show this text\n"
     "      --version              show the version\n"
     "\n"
@@ -70,6 +80,7 @@ enum LongOnly {
   priorityOption,
   priorityMaskOption,
   versionOption,
+  sizesOption,
   paletteInOption,
   byColourOption,
   exactColoursOption,
@@ -90,6 +101,7 @@ const option longOptions[] = {
     {"by-colour", no_argument, nullptr, byColourOption},
     {"exact-colours", no_argument, nullptr, exactColoursOption},
     {"gg", no_argument, nullptr, gameGearOption},
+    {"sizes", no_argument, nullptr, sizesOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -147,6 +159,7 @@ bool take(int value, const char* argument, const char* seen, Options& o,
     case byColourOption: o.byColour = true; return true;
     case exactColoursOption: o.exactColours = true; return true;
     case gameGearOption: o.gameGear = true; return true;
+    case sizesOption: o.sizes = true; return true;
     case ':':
       refuse(std::string("option '--") + optionName(optopt) + "' needs a value", true);
       return false;
@@ -179,6 +192,15 @@ Parsed parseCommandLine(int argc, char** argv, Options& options) {
     if (!take(value, optarg, seen.c_str(), options, operands)) return Parsed::refused;
   }
   for (int i = optind; i < argc; ++i) operands.emplace_back(argv[i]);
+  if (options.sizes) {
+    if (operands.size() != 1) {
+      std::fprintf(stderr, "tilemap: expected IMAGE alone with --sizes, got %zu operands\n%s",
+                   operands.size(), sizesUsageLine);
+      return Parsed::refused;
+    }
+    options.image = operands[0];
+    return Parsed::run;
+  }
   if (operands.size() != 3) {
     return refuse("expected IMAGE TILES MAP, got " + std::to_string(operands.size()) +
                       (operands.size() == 1 ? " operand" : " operands"),

@@ -26,6 +26,7 @@ struct Options {
   int32_t maxTiles = 448;  // tile numbers from this one up are refused
   bool flip = true;
   bool priority = false;
+  bool sizes = false;  // --sizes: no TILES or MAP; print every format's size
   std::optional<std::string> paletteIn;  // --palette-in
   bool byColour = false;                 // --by-colour
   bool exactColours = false;             // --exact-colours
@@ -95,6 +96,7 @@ std::vector<uint8_t> paletteOutput(const Options& options, const smsimage::CellC
 // What the cells of the picture became.
 struct Tiling {
   std::vector<uint8_t> newTiles;     // 32 bytes each, in the order made
+  std::vector<size_t> madeAt;        // for each new tile, the cell it was made from
   std::vector<uint16_t> entries;     // one per cell, reading order
   bool spritePalette = false;        // some cell uses it
 };
@@ -108,11 +110,6 @@ int tileCells(const smsimage::CellColours& picture, const Colouring& colouring,
 // Words a failure of the common library as tilemap's message.
 int failWith(const common::Failure& failure);
 
-// The bytes of TILES and MAP as their suffixes ask: raw, or compressed for
-// ".psgcompr" and ".stmcompr".
-bool isCompressedMap(const std::string& path);
-std::vector<uint8_t> tilesFileBytes(const std::string& path,
-                                    const std::vector<uint8_t>& tiles);
-std::vector<uint8_t> mapFileBytes(const std::string& path,
-                                  const std::vector<uint16_t>& entries,
-                                  size_t width);
+// --sizes: every format's size for the tiles and the map, one line each,
+// smallest first, on standard output. Returns the exit status.
+int printSizes(const Tiling& tiling, size_t across);

@@ -2,7 +2,8 @@
 // built programs: a table of outputs (each program, each output it writes)
 // against a table of what the output's name may be.
 //
-// - a regular file, a link to one, a link to nowhere: written beside and
+// - a regular file (also with the longest name allowed), a link to one, a
+//   link to nowhere: written beside and
 //   renamed over (the link stays a link, its target replaced or made), the
 //   old file's permission bits kept;
 // - a device, a FIFO: written in place, still a device or a FIFO after;
@@ -44,10 +45,12 @@ struct Target {
   std::string closedPipe;  // standard error with standard output a closed pipe
   std::string missing;     // why this output cannot be tried here ("" = it can)
   bool checkBytes = true;  // the bytes equal a plain run's (not for recordings)
+  std::vector<std::string> more = {};  // further inputs, {IN2}, {IN3}, ...
 };
 
 enum class Name {
   ExistingFile,
+  LongName,
   LinkToFile,
   DanglingLink,
   Device,
@@ -64,6 +67,7 @@ enum class Name {
 const char* nameText(Name n) {
   switch (n) {
     case Name::ExistingFile: return "ExistingFile";
+    case Name::LongName: return "LongName";
     case Name::LinkToFile: return "LinkToFile";
     case Name::DanglingLink: return "DanglingLink";
     case Name::Device: return "Device";
@@ -86,9 +90,11 @@ bool hasOtherOutput(const Target& t) {
   return false;
 }
 
-std::string playerCodeMissing(const std::string& code) {
-  if (access(code.c_str(), R_OK) != 0) return "needs sdcc to build the player (Debian: apt-get install sdcc)";
-  return "";
+// Empty when the console-side code that `what` (the player, the viewer)
+// needs was built; else why an output cannot be tried.
+std::string codeMissing(const std::string& code, const std::string& what) {
+  if (access(code.c_str(), R_OK) == 0) return "";
+  return "needs sdcc to build " + what + " (Debian: apt-get install sdcc)";
 }
 
 // A picture of one palette (indices 0-15), which tilemap takes as it is.
@@ -125,6 +131,22 @@ std::vector<Target> targets() {
                  "tilemap: %s: cannot write: Broken pipe\n", ""});
   }
 #endif
+#ifdef SPRITECUT_BIN
+  const std::vector<std::vector<std::string>> sheetPlaces = {
+      {"-p", "{O2}", "{IN}", "{OUT}", "{O1}"},
+      {"-p", "{O2}", "{IN}", "{O1}", "{OUT}"},
+      {"-p", "{OUT}", "{IN}", "{O1}", "{O2}"}};
+  const char* sheetLabels[] = {"spritecut_tiles", "spritecut_frames", "spritecut_palette"};
+  for (size_t n = 0; n < sheetPlaces.size(); ++n) {
+    t.push_back({sheetLabels[n], SPRITECUT_BIN, true, onePalettePicture(), sheetPlaces[n], ".bin",
+                 "spritecut: %s: Is a directory\n", "spritecut: %s: Permission denied\n",
+                 "spritecut: %s: cannot create a file in %F: Permission denied\n",
+                 "spritecut: %s: the same file as the input %I\n",
+                 "spritecut: %s: the same file as the output %s\n",
+                 "spritecut: %s: cannot write: No space left on device\n",
+                 "spritecut: %s: cannot write: Broken pipe\n", ""});
+  }
+#endif
 #ifdef TUNEPRESS_BIN
   t.push_back({"tunepress", TUNEPRESS_BIN, false,
                robustness::vgm(runner::bytes({0x50, 0x9F, 0x62, 0x50, 0x3F, 0x66})), {"-q", "{IN}", "{OUT}"},
@@ -139,7 +161,7 @@ std::vector<Target> targets() {
 #endif
 #ifdef SMSPLAY_BIN
   const std::string tune = runner::bytes({0x00, 0x00, 0x9F, 0x40, 0xBF, 0x40, 0x60});
-  const std::string code = playerCodeMissing(SMSPLAY_CODE);
+  const std::string code = codeMissing(SMSPLAY_CODE, "the player");
   const std::string mame = code.empty() ? tools::missing({"mame"}) : code;
   const Target rom{"smsplay_rom", SMSPLAY_BIN, true, tune,
                    {"--rom", "{OUT}", "--wav", "{O1}", "--seconds", "0.05", "{IN}"}, ".sms",
@@ -162,6 +184,31 @@ std::vector<Target> targets() {
   romOnly.args = {"--rom", "{OUT}", "{IN}"};
   romOnly.missing = code;
   t.push_back(romOnly);
+#endif
+#ifdef SMSVIEW_BIN
+  // One tile, its colours and a row of 32 name-table entries.
+  const std::string viewCode = codeMissing(SMSVIEW_CODE, "the viewer");
+  const std::string screen = viewCode.empty() ? tools::missing({"mame"}) : viewCode;
+  Target shot{"smsview_screenshot", SMSVIEW_BIN, true, std::string(32, '\x5a'),
+              {"--rom", "{O1}", "--screenshot", "{OUT}", "{IN}", "{IN2}", "{IN3}"}, ".png",
+              "smsview: %s: Is a directory\n", "smsview: %s: Permission denied\n",
+              "smsview: %s: cannot create a file in %F: Permission denied\n",
+              "smsview: %s: the same file as the input %I\n",
+              "smsview: %s: the same file as the output %s\n",
+              "smsview: %s: cannot write: No space left on device\n",
+              "smsview: %s: cannot write: Broken pipe\n", screen};
+  shot.more = {runner::bytes({0x00, 0x3F, 0x0F, 0x30}), std::string(64, '\0')};
+  t.push_back(shot);
+  Target view = shot;
+  view.label = "smsview_rom";
+  view.args = {"--rom", "{OUT}", "--screenshot", "{O1}", "{IN}", "{IN2}", "{IN3}"};
+  view.suffix = ".sms";
+  t.push_back(view);
+  Target viewAlone = view;
+  viewAlone.label = "smsview_rom_alone";
+  viewAlone.args = {"--rom", "{OUT}", "{IN}", "{IN2}", "{IN3}"};
+  viewAlone.missing = viewCode;
+  t.push_back(viewAlone);
 #endif
   return t;
 }
@@ -255,6 +302,9 @@ class OutputRules : public testing::TestWithParam<Case> {
   void SetUp() override {
     if (!GetParam().target.missing.empty()) GTEST_SKIP() << GetParam().target.missing;
     runner::writeFile(input, target().input);
+    for (size_t n = 0; n < target().more.size(); ++n) {
+      runner::writeFile(dir.file("input" + std::to_string(n + 2)), target().more[n]);
+    }
   }
 
   const Target& target() const { return GetParam().target; }
@@ -263,6 +313,7 @@ class OutputRules : public testing::TestWithParam<Case> {
     std::vector<std::string> args;
     for (const std::string& a : target().args) {
       if (a == "{IN}") args.push_back(input);
+      else if (a.rfind("{IN", 0) == 0) args.push_back(dir.file("input" + a.substr(3, a.size() - 4)));
       else if (a == "{OUT}") args.push_back(out);
       else if (a == "{O1}") args.push_back(other.empty() ? dir.file("other1" + target().suffix) : other);
       else if (a == "{O2}") args.push_back(dir.file("other2.bin"));
@@ -332,6 +383,14 @@ TEST_P(OutputRules, KeptForEveryKindOfName) {
       const runner::Result r = run(out);
       expectWritten(r, runner::readFile(out));
       EXPECT_EQ(fs::status(out).permissions(), fs::perms(0640));
+      break;
+    }
+    case Name::LongName: {
+      // As long as a name may be: the new file beside it has a short name.
+      const std::string longest = dir.file(std::string(255 - target().suffix.size(), 'n') + target().suffix);
+      runner::writeFile(longest, old);
+      const runner::Result r = run(longest);
+      expectWritten(r, runner::readFile(longest));
       break;
     }
     case Name::LinkToFile: {

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "cartridge.hpp"
+#include "tune_cartridge.hpp"
 #include "cleanup.hpp"
 #include "console.hpp"
 #include "emulator.hpp"

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-constexpr size_t maxCartridgeBytes = 1 << 20;
+#include "cartridge.hpp"
+
 constexpr size_t bankedStreamAt = 0x8000;
-constexpr size_t maxBankedStream = maxCartridgeBytes - bankedStreamAt;
+constexpr size_t maxBankedStream = common::largestCartridge - bankedStreamAt;
 
 // Throws Failure when the code is not the player's or the stream does not
 // fit; the messages name codePath or streamPath.
