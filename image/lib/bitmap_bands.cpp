@@ -188,6 +188,7 @@ class BitmapBands : public BandSource {
  private:
   void unpackRow(const uint8_t* in, uint8_t* out) const {
     const size_t width = size_t(width_);
+    if (width == 0) return;  // rows of no pixels: nothing to copy, no buffer at all
     switch (layout_.bits) {
       case 1:
         for (size_t x = 0; x < width; ++x) out[x] = (in[x / 8] >> (7 - x % 8)) & 1;

@@ -102,6 +102,7 @@ void CellColourGatherer::addTrueColour(const Band& band) {
 
 void CellColourGatherer::addIndexed(const Band& band) {
   const size_t width = size_t(out_.width);
+  if (width == 0) return;
   uint8_t largest = uint8_t(out_.largestIndex);
   for (int32_t r = 0; r < band.rows; ++r) {
     const uint8_t* in = band.row(r);

@@ -225,6 +225,21 @@ TEST(EveryKind, DrawnByTheirColours) {
   }
 }
 
+// A picture 0 pixels wide and 16 high: bands of rows with no pixels (found
+// by fuzzing: no buffer was made for them), and no cells.
+TEST(EveryKind, NoPixelsWideButRowsHigh) {
+  for (unsigned bits : {1u, 8u, 24u, 32u}) {
+    Art art;
+    art.height = 16;
+    art.table = {Colour{0, 0, 0, 255}, Colour{255, 255, 255, 255}};
+    runner::TempDir dir;
+    const Outputs o = runOn(dir, bmpkinds::bitmapFile(art, kind(bits)), {}, true);
+    expectSuccess(o.result);
+    EXPECT_EQ(o.tiles, "") << bits;
+    EXPECT_EQ(o.map, "") << bits;
+  }
+}
+
 // --- refused kinds --------------------------------------------------------
 
 std::string good() { return bmpkinds::bitmapFile(artOf(twelveColours()), kind(8)); }
