@@ -163,7 +163,7 @@ class BitmapBands : public BandSource {
     if (top_ >= height_) return PictureFault{};
     if (raw_.empty()) {
       raw_.resize(size_t(8 * layout_.rowBytes));
-      pixels_.resize(size_t(8) * size_t(width_) * (layout_.bits <= 8 ? 1 : 4));
+      if (layout_.bits != 8) pixels_.resize(size_t(8) * size_t(width_) * (layout_.bits < 8 ? 1 : 4));
     }
     // The band's rows lie together in the file, its top row last when the
     // picture is stored bottom-up.
@@ -172,16 +172,23 @@ class BitmapBands : public BandSource {
         std::fread(raw_.data(), 1, raw_.size(), file_) != raw_.size()) {
       return pictureFault(PictureFaultKind::pixelsCut);
     }
+    band.top = top_;
+    band.rows = 8;
+    top_ += 8;
+    const ptrdiff_t rowBytes = ptrdiff_t(layout_.rowBytes);
+    if (layout_.bits == 8) {
+      // The indices as read, top row first.
+      band.pixels = raw_.data() + (layout_.topDown ? 0 : 7 * rowBytes);
+      band.stride = layout_.topDown ? rowBytes : -rowBytes;
+      return PictureFault{};
+    }
     const size_t stride = pixels_.size() / 8;
     for (int32_t r = 0; r < 8; ++r) {
       const uint8_t* in = raw_.data() + size_t(layout_.topDown ? r : 7 - r) * layout_.rowBytes;
       unpackRow(in, pixels_.data() + size_t(r) * stride);
     }
-    band.top = top_;
-    band.rows = 8;
     band.pixels = pixels_.data();
-    band.stride = stride;
-    top_ += 8;
+    band.stride = ptrdiff_t(stride);
     return PictureFault{};
   }
 
@@ -195,9 +202,6 @@ class BitmapBands : public BandSource {
         break;
       case 4:
         for (size_t x = 0; x < width; ++x) out[x] = (in[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
-        break;
-      case 8:
-        std::memcpy(out, in, width);
         break;
       case 24:
         for (size_t x = 0; x < width; ++x, in += 3, out += 4) {

@@ -16,6 +16,7 @@
 // tilecut keeps the narrower reader of image.hpp, whose rules are its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -47,9 +48,11 @@ struct PictureInfo {
 struct Band {
   int32_t top = 0;
   int32_t rows = 0;  // 8; 0 once every band has been given
-  const uint8_t* pixels = nullptr;
-  size_t stride = 0;  // bytes from one row to the next
-  const uint8_t* row(int32_t r) const { return pixels + size_t(r) * stride; }
+  const uint8_t* pixels = nullptr;  // the band's first row
+  // Bytes from one row to the next: less than 0 for a bitmap stored bottom
+  // up, whose rows are handed on where the file's bytes were read to.
+  ptrdiff_t stride = 0;
+  const uint8_t* row(int32_t r) const { return pixels + ptrdiff_t(r) * stride; }
 };
 
 // Why a picture was refused. Each program words its own message; `value`,

@@ -74,7 +74,7 @@ class PngBands : public BandSource {
     if (!readRows()) return pictureFault(PictureFaultKind::pngUnreadable);
     band.top = top_;
     band.rows = 8;
-    band.stride = rowBytes_;
+    band.stride = ptrdiff_t(rowBytes_);
     band.pixels = buffer_.data() + (interlaced_ ? size_t(top_) * rowBytes_ : 0);
     top_ += 8;
     return PictureFault{};
