@@ -10,7 +10,7 @@
 
 #include "cleanup.hpp"
 #include "color.hpp"
-#include "formats.hpp"
+#include "file_formats.hpp"
 #include "tilemap.hpp"
 
 namespace {
