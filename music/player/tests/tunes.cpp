@@ -9,41 +9,34 @@ void put32(std::string& s, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// A VGM file of version 1.50 for one SN76489, its commands from 0x40.
-class VgmMaker {
- public:
-  explicit VgmMaker(uint32_t rate) : bytes_(0x40, '\0') {
-    bytes_.replace(0, 4, "Vgm ");
-    put32(bytes_, 0x08, 0x150);
-    put32(bytes_, 0x0C, 3579545);
-    put32(bytes_, 0x24, rate);
-    put32(bytes_, 0x34, 0x0C);
-  }
-  VgmMaker& command(std::initializer_list<int> b) {
-    for (int v : b) bytes_.push_back(static_cast<char>(v));
-    return *this;
-  }
-  VgmMaker& write(unsigned v) { return command({0x50, static_cast<int>(v & 0xFF)}); }
-  VgmMaker& samples(unsigned n) { return command({0x61, static_cast<int>(n & 0xFF), static_cast<int>(n >> 8)}); }
-  VgmMaker& repeat(int code, unsigned times) {
-    for (unsigned i = 0; i < times; ++i) command({code});
-    return *this;
-  }
-  VgmMaker& loopHere() {
-    loopAt_ = bytes_.size();
-    return *this;
-  }
-  std::string finish() {
-    command({0x66});
-    put32(bytes_, 0x04, static_cast<uint32_t>(bytes_.size() - 4));
-    if (loopAt_) put32(bytes_, 0x1C, static_cast<uint32_t>(loopAt_ - 0x1C));
-    return bytes_;
-  }
+}  // namespace
 
- private:
-  std::string bytes_;
-  size_t loopAt_ = 0;
-};
+VgmMaker::VgmMaker(uint32_t rate) : bytes_(0x40, '\0') {
+  bytes_.replace(0, 4, "Vgm ");
+  put32(bytes_, 0x08, 0x150);
+  put32(bytes_, 0x0C, 3579545);
+  put32(bytes_, 0x24, rate);
+  put32(bytes_, 0x34, 0x0C);
+}
+
+VgmMaker& VgmMaker::command(std::initializer_list<int> b) {
+  for (int v : b) bytes_.push_back(static_cast<char>(v));
+  return *this;
+}
+
+VgmMaker& VgmMaker::repeat(int code, unsigned times) {
+  for (unsigned i = 0; i < times; ++i) command({code});
+  return *this;
+}
+
+std::string VgmMaker::finish() {
+  command({0x66});
+  put32(bytes_, 0x04, static_cast<uint32_t>(bytes_.size() - 4));
+  if (loopAt_) put32(bytes_, 0x1C, static_cast<uint32_t>(loopAt_ - 0x1C));
+  return bytes_;
+}
+
+namespace {
 
 // Sound-generator values that change from write to write: latches of every
 // register and data bytes with and without bit 6.
