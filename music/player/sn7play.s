@@ -79,6 +79,7 @@ sn7_ptr:      .ds 2             ; next music code; 0 when stopped
 fx_ptr:       .ds 2             ; next effect code; 0 when none plays
 m_target:     .ds 2             ; where the music's data bytes go (see below)
 taken:        .ds 1             ; bits 0-3: channels the effect holds
+vatt:         .ds 1             ; steps the music is played quieter (15 paused)
 ;; The music's copy of the chip, 4 bytes a channel: tone latch byte, tone
 ;; data byte (high 6 bits), volume; channel 3: noise control, -, volume.
 ;; A volume or the noise control may be held as a data byte: only its low
@@ -90,7 +91,7 @@ owner:        .ds 1             ; BY_MUSIC, BY_EFFECT or BY_PLAYER
 cp_t1:        .ds 1
 cp_h1:        .ds 1
 cp_v1:        .ds 1
-vatt:         .ds 1             ; steps the music is played quieter (15 paused)
+              .ds 1
 cp_t2:        .ds 1
 cp_h2:        .ds 1
 cp_v2:        .ds 1
@@ -102,7 +103,7 @@ rewrite:      .ds 1             ; 1: the next frame writes the music's volumes
 
         .area   _INITIALIZER
         .dw     0, 0, cp_h0
-        .db     0
+        .db     0, 0
         .db     0x80, 0, 0x9F, BY_MUSIC
         .db     0xA0, 0, 0xBF, 0
         .db     0xC0, 0, 0xDF, 0
@@ -306,11 +307,10 @@ _sn7_sfx_play::
         dec     sp
         pop     af              ; A = priority
         push    de
-        ex      de, hl          ; DE = effect
         ld      c, a
-        ld      hl, (fx_ptr)
-        ld      a, h
-        or      l
+        ld      de, (fx_ptr)
+        ld      a, d
+        or      e
         jr      z, sfx_start
         ld      a, (fx_prio)
         ld      b, a
@@ -320,20 +320,14 @@ _sn7_sfx_play::
         xor     a               ; refused
         ret
 sfx_start:
-        ld      hl, #0
-        ld      (fx_ptr), hl    ; first: an interrupt meanwhile finds none
+        ld      de, #0
+        ld      (fx_ptr), de    ; first: an interrupt meanwhile finds none
         ld      a, c
         ld      (fx_prio), a
-        xor     a
-        ld      (fx_wait), a
-        ld      (fx_latch), a
-        inc     a
-        ld      (fx_fresh), a
-        ex      de, hl          ; HL = effect
         ld      e, (hl)
         inc     hl
         ld      d, (hl)
-        inc     hl              ; HL = first code
+        inc     hl              ; HL = first code, DE = loop word
         ld      a, d
         or      e
         jr      z, sfx_noloop
@@ -344,9 +338,13 @@ sfx_start:
         ex      de, hl
 sfx_noloop:
         ld      (fx_loop), de
+        xor     a
+        ld      (fx_wait), a
+        ld      (fx_latch), a
+        inc     a
+        ld      (fx_fresh), a
         ld      (fx_ptr), hl    ; last: from here on sn7_frame plays it
-        ld      a, #1
-        ret
+        ret                     ; A = 1
 
 ;; Writes the music's copy of the channels in C (bits 0-3) to the chip:
 ;; with carry set also their tone or noise control, always their volume,
@@ -354,67 +352,56 @@ sfx_noloop:
 put_channels:
         sbc     a, a
         ld      d, a            ; D = 0xFF: the tone too
+        ld      a, #BY_PLAYER
+        ld      (owner), a
+        ld      a, (vatt)
+        ld      b, a
         ld      hl, #cp_t0
-        ld      b, #0x80        ; channel 0's tone latch bits
+        ld      e, #0x80        ; channel 0's tone latch bits
 put_next:
         srl     c
         jr      nc, put_skip
-        ld      a, #BY_PLAYER
-        ld      (owner), a
-        inc     d
-        dec     d
-        jr      z, put_volume
-        ld      a, b
-        cp      #0xE0
-        ld      a, (hl)
-        jr      z, put_noise
-        out     (PSG), a        ; the tone's latch byte, then its data byte
-        inc     hl
-        ld      a, (hl)
-        dec     hl
-        jr      put_written
-put_noise:
-        and     #0x0F
-        or      b
-put_written:
-        out     (PSG), a
-put_volume:
-        inc     hl
-        inc     hl
-        ld      a, (hl)
-        dec     hl
-        dec     hl
-        ld      e, b
-        set     4, e            ; the volume's latch bits
-        call    volume_out
-put_skip:
-        ld      a, b
-        add     a, #0x20
-        ld      b, a
-        ld      a, c
+        ld      a, d
         or      a
-        ret     z
-        inc     hl
-        inc     hl
-        inc     hl
-        inc     hl
-        jr      put_next
-
-;; Writes a music volume: A's low 4 bits played vatt steps quieter (at most
-;; 15), with the latch bits E. Keeps BC, DE, HL.
-volume_out:
+        jr      z, put_volume_only
+        ld      a, (hl)         ; the tone's latch byte or the noise control
         and     #0x0F
-        push    hl
-        ld      hl, #vatt
-        add     a, (hl)
-        pop     hl
-        cp      #0x10
-        jr      c, volume_ok
-        ld      a, #0x0F
-volume_ok:
         or      e
         out     (PSG), a
+        inc     hl
+        cp      #0xE0
+        jr      nc, put_volume  ; the noise has no data byte
+        ld      a, (hl)
+        out     (PSG), a
+        jr      put_volume
+put_volume_only:
+        inc     hl
+put_volume:
+        inc     hl
+        ld      a, (hl)
+        and     #0x0F
+        add     a, b
+        cp      #0x10
+        jr      c, put_loud
+        ld      a, #0x0F
+put_loud:
+        or      e
+        or      #0x10
+        out     (PSG), a
+put_after:
+        inc     hl
+        inc     hl
+        ld      a, e
+        add     a, #0x20
+        ld      e, a
+        ld      a, c
+        or      a
+        jr      nz, put_next
         ret
+put_skip:
+        inc     hl
+        inc     hl
+        jr      put_after
 
 ;; void sn7_frame(void) -- once a frame: what the calls since the last frame
 ;; asked for, then the music's frame, then the effect's.
@@ -465,67 +452,88 @@ frame_skip:
 ;; the music's; else in the general loop.
 m_read:
         ld      de, (m_target)
-        ld      a, (taken)
-        ld      c, a
-        ld      a, (vatt)
-        or      a
+        ld      bc, (taken)     ; C = taken, B = vatt
+        ld      a, (owner)
+        or      c
+        or      b
+        jp      z, fast_codes
+        inc     b
+        dec     b
         jr      z, m_read_att
         set     F_ATTENUATE, c
 m_read_att:
-        ld      a, (owner)
-        or      c
-        jr      z, fast_codes
         set     F_GENERAL, c
-        ;; B = the data mode of the register the music latched last.
+        ;; B = the data mode of the register the music latched last: a
+        ;; tone's channel bit, or a volume's or the noise's latch bits.
         ld      a, e
         sub     #<cp_t0
         and     #0x0F           ; its offset in the copy
-        ld      b, #DATA_4BIT
+        bit     0, a
+        jr      nz, m_read_tone ; the tones' data bytes are at 1, 5, 9
+        add     a, a
+        add     a, a
+        add     a, a
+        or      #0x80           ; 4 * channel + 2, or 12 -> latch bits
+        ld      b, a
+        jr      gen_codes
+m_read_tone:
         srl     a
-        jr      nc, gen_start   ; a volume or the noise control
-        srl     a               ; a tone: A = its channel
-        inc     a
-        ld      b, #0x80
-m_read_bit:
-        rlc     b
+        srl     a               ; A = the channel
+        ld      b, #0x01
+        jr      z, m_read_relatch
+        sla     b
         dec     a
-        jr      nz, m_read_bit  ; B = 1 << channel
+        jr      z, m_read_relatch
+        sla     b
+m_read_relatch:
         ;; A data byte first, after someone else latched: the tone's latch
         ;; byte again (if its channel is the music's).
         ld      a, (owner)
         or      a
-        jr      z, gen_start
+        jr      z, gen_codes
         ld      a, b
         and     c
-        jr      nz, gen_start
+        jr      nz, gen_codes
         ld      a, (hl)
         cp      #0x40
-        jr      nc, gen_start
+        jr      nc, gen_codes
         dec     de
         ld      a, (de)
         inc     de
         out     (PSG), a
         set     F_WROTE, c
-gen_start:
-        jp      gen_codes
+        jr      gen_codes
 
-;; The fast loop: every write goes to the chip; latches are sorted out
-;; only to keep the copy. DE = where a data byte goes in the copy.
-fast_codes:
+;; The general loop: the copy kept as in the fast loop; a write reaches the
+;; chip only for a channel the effect does not hold (C bits 0-3), volumes
+;; attenuated (F_ATTENUATE). B = the data mode of the last latch.
+gen_codes:
         ld      a, (hl)
         inc     l
-        jr      z, fast_carry
-fast_got:
+        jr      z, gen_carry
+gen_got:
         or      a
-        jp      m, fast_latch
+        jp      m, gen_latch
         cp      #0x40
         jr      nc, m_special
-        ld      (de), a         ; a data byte
+        ld      (de), a         ; a data byte: into the copy
+        bit     7, b
+        jr      nz, gen_data4
+        ld      a, b
+        and     c
+        jr      nz, gen_codes   ; a tone of a held channel
+        ld      a, (de)
         out     (PSG), a
-        jp      fast_codes
-fast_carry:
+        jp      gen_codes
+gen_carry:
         call    page_carry
-        jr      fast_got
+        jr      gen_got
+;; A volume's or the noise's data byte sets the register's low 4 bits: taken
+;; as the latch byte that does the same.
+gen_data4:
+        and     #0x0F
+        or      b
+        jp      gen_latch
 
 ;; A wait or the end code (A = 0x40-0x7F), from either loop.
 m_special:
@@ -564,7 +572,7 @@ m_end:
 m_again:
         bit     F_GENERAL, c
         jr      z, fast_codes
-        jp      gen_codes
+        jr      gen_codes
 m_stop:
         ld      (sn7_ptr), de   ; DE = 0: stopped
         pop     de
@@ -590,150 +598,93 @@ page_done:
         pop     af
         ret
 
+;; The fast loop: every write goes to the chip; latches are sorted out
+;; only to keep the copy. DE = where a data byte goes in the copy.
+fast_codes:
+        ld      a, (hl)
+        inc     l
+        jr      z, fast_carry
+fast_got:
+        or      a
+        jp      m, fast_latch
+        cp      #0x40
+        jr      nc, m_special
+        ld      (de), a         ; a data byte
+        out     (PSG), a
+        jp      fast_codes
+fast_carry:
+        call    page_carry
+        jr      fast_got
+
 ;; A latch byte (A) in the fast loop: written, then kept in the copy.
 fast_latch:
         out     (PSG), a
-        ld      b, a
-        add     a, a            ; S = bit 6
-        jp      m, fast_ch23
-        add     a, a            ; S = bit 5
-        jp      m, fast_ch1
-        add     a, a            ; S = bit 4: a volume
-        jp      m, fast_v0
-        ld      a, b
+        cp      #0xC0
+        jr      nc, fast_ch23
+        cp      #0xA0
+        jr      nc, fast_ch1
+        cp      #0x90
+        jr      nc, fast_v0
         ld      (cp_t0), a
         ld      de, #cp_h0
         jp      fast_codes
 fast_v0:
         ld      de, #cp_v0
-        jp      fast_keep
+        jr      fast_keep
 fast_ch1:
-        add     a, a
-        jp      m, fast_v1
-        ld      a, b
+        cp      #0xB0
+        jr      nc, fast_v1
         ld      (cp_t1), a
         ld      de, #cp_h1
         jp      fast_codes
 fast_v1:
         ld      de, #cp_v1
-        jp      fast_keep
+        jr      fast_keep
 fast_ch23:
-        add     a, a
-        jp      m, fast_ch3
-        add     a, a
-        jp      m, fast_v2
-        ld      a, b
+        cp      #0xE0
+        jr      nc, fast_ch3
+        cp      #0xD0
+        jr      nc, fast_v2
         ld      (cp_t2), a
         ld      de, #cp_h2
         jp      fast_codes
 fast_v2:
         ld      de, #cp_v2
-        jp      fast_keep
+        jr      fast_keep
 fast_ch3:
-        add     a, a
-        jp      m, fast_v3
         ld      de, #cp_n
-        jp      fast_keep
-fast_v3:
+        cp      #0xF0
+        jr      c, fast_keep
         ld      de, #cp_v3
 fast_keep:
-        ld      a, b
         ld      (de), a
         jp      fast_codes
 
-;; The general loop: the copy kept as in the fast loop; a write reaches the
-;; chip only for a channel the effect does not hold (C bits 0-3), volumes
-;; attenuated (F_ATTENUATE). B = the data mode of the last latch.
-gen_codes:
-        ld      a, (hl)
-        inc     l
-        jr      z, gen_carry
-gen_got:
-        or      a
-        jp      m, gen_latch
-        cp      #0x40
-        jp      nc, m_special
-        ld      (de), a         ; a data byte: into the copy
-        ld      a, b
-        and     c
-        jr      nz, gen_codes   ; a tone of a held channel
-        bit     7, b
-        jr      nz, gen_data4
-        ld      a, (de)
-        out     (PSG), a
-        jp      gen_codes
-gen_carry:
-        call    page_carry
-        jr      gen_got
-
-;; A data byte (in the copy at DE) for a volume or the noise control: it
-;; sets the register's low 4 bits, so it is written as a latch byte with
-;; them (a volume attenuated). B = DATA_4BIT.
-gen_data4:
-        ld      a, e
-        sub     #<cp_t0
-        and     #0x0C
-        rrca
-        rrca                    ; the channel
-        ld      b, #0x01
-        jr      z, gen_data4_bit
-gen_data4_shift:
-        sla     b
-        dec     a
-        jr      nz, gen_data4_shift
-gen_data4_bit:
-        ld      a, b
-        and     c
-        ld      b, #DATA_4BIT
-        jr      nz, gen_codes   ; held by the effect
-        push    de
-        ld      a, (de)
-        ld      d, a
-        ld      a, e
-        sub     #<cp_t0
-        and     #0x0F           ; 4 * channel + 2 for a volume, 12 for the noise
-        add     a, a
-        add     a, a
-        add     a, a
-        or      #0x80
-        ld      e, a            ; the register's latch bits
-        ld      a, d
-        bit     4, e
-        jr      z, gen_data4_noise
-        call    volume_out
-        jr      gen_data4_done
-gen_data4_noise:
-        and     #0x0F
-        or      e
-        out     (PSG), a
-gen_data4_done:
-        pop     de
-        set     F_WROTE, c
-        jp      gen_codes
-
+;; A latch byte (A) in the general loop: kept in the copy, and written
+;; unless the effect holds its channel; B becomes its data mode.
 gen_latch:
-        ld      b, a
-        add     a, a
-        jp      m, gen_ch23
-        add     a, a
-        jp      m, gen_ch1
-        add     a, a
-        jp      m, gen_v0
-        ld      a, b
+        cp      #0xC0
+        jr      nc, gen_ch23
+        cp      #0xA0
+        jr      nc, gen_ch1
+        cp      #0x90
+        jr      nc, gen_v0
         ld      (cp_t0), a
         ld      de, #cp_h0
         ld      b, #0x01
         bit     0, c
-        jr      z, gen_out
+        jp      z, gen_out
         jp      gen_codes
 gen_v0:
         ld      de, #cp_v0
-        ld      a, #0x01
-        jr      gen_vol
+        ld      (de), a
+        ld      b, #0x90
+        bit     0, c
+        jr      z, gen_vol
+        jp      gen_codes
 gen_ch1:
-        add     a, a
-        jp      m, gen_v1
-        ld      a, b
+        cp      #0xB0
+        jr      nc, gen_v1
         ld      (cp_t1), a
         ld      de, #cp_h1
         ld      b, #0x02
@@ -742,14 +693,16 @@ gen_ch1:
         jp      gen_codes
 gen_v1:
         ld      de, #cp_v1
-        ld      a, #0x02
-        jr      gen_vol
+        ld      (de), a
+        ld      b, #0xB0
+        bit     1, c
+        jr      z, gen_vol
+        jp      gen_codes
 gen_ch23:
-        add     a, a
-        jp      m, gen_ch3
-        add     a, a
-        jp      m, gen_v2
-        ld      a, b
+        cp      #0xE0
+        jr      nc, gen_ch3
+        cp      #0xD0
+        jr      nc, gen_v2
         ld      (cp_t2), a
         ld      de, #cp_h2
         ld      b, #0x04
@@ -758,39 +711,41 @@ gen_ch23:
         jp      gen_codes
 gen_v2:
         ld      de, #cp_v2
-        ld      a, #0x04
-        jr      gen_vol
-gen_ch3:
-        add     a, a
-        jp      m, gen_v3
-        ld      de, #cp_n
-        ld      a, b
         ld      (de), a
-        ld      b, #DATA_4BIT
+        ld      b, #0xD0
+        bit     2, c
+        jr      z, gen_vol
+        jp      gen_codes
+gen_ch3:
+        cp      #0xF0
+        jr      nc, gen_v3
+        ld      de, #cp_n
+        ld      (de), a
+        ld      b, #0xE0
         bit     3, c
         jr      z, gen_out
         jp      gen_codes
 gen_v3:
         ld      de, #cp_v3
-        ld      a, #0x08
-;; A volume latch: B = the byte, A = its channel's bit, DE = its copy.
-gen_vol:
-        and     c
-        ld      a, b
         ld      (de), a
-        ld      b, #DATA_4BIT
-        jp      nz, gen_codes   ; held by the effect
+        ld      b, #0xF0
+        bit     3, c
+        jp      nz, gen_codes
+;; A volume of the music's channel (A), played vatt steps quieter.
+gen_vol:
         bit     F_ATTENUATE, c
         jr      z, gen_out
         push    de
-        ld      d, a
-        and     #0xF0
-        ld      e, a            ; its latch bits
-        ld      a, d
-        call    volume_out
+        and     #0x0F
+        ld      e, a
+        ld      a, (vatt)
+        add     a, e
+        cp      #0x10
+        jr      c, gen_loud
+        ld      a, #0x0F
+gen_loud:
+        or      b
         pop     de
-        set     F_WROTE, c
-        jp      gen_codes
 gen_out:
         out     (PSG), a
         set     F_WROTE, c
@@ -799,6 +754,10 @@ gen_out:
 ;; The effect's frame: first, what the last one held is given back if it
 ;; ended, was stopped or replaced.
 effect_frame:
+        ld      a, (fx_ptr + 1) ; (no effect lies below 0x0100)
+        ld      hl, #taken
+        or      (hl)
+        ret     z               ; none plays, none to give back
         ld      hl, (fx_ptr)
         ld      a, h
         or      l
@@ -818,9 +777,13 @@ fx_frame:
         dec     a
         ld      (fx_wait), a
         ret
+;; Reads the effect's codes from HL until a wait or the end: every write to
+;; the chip; each latch takes its channel (C, bits 0-3). D becomes nonzero
+;; once the effect's latch is on the chip in this frame.
 fx_read:
         ld      a, (taken)
         ld      c, a
+        ld      d, #0
 fx_codes:
         ld      a, (hl)
         inc     hl
@@ -830,16 +793,18 @@ fx_got:
         cp      #0x40
         jr      nc, fx_special
         ld      b, a            ; a data byte
+        ld      a, d
+        or      a
+        jr      nz, fx_data
         ld      a, (fx_latch)
         or      a
         jr      z, fx_codes     ; before any latch: nowhere to go
+        ld      d, a
         ld      a, (owner)
         dec     a               ; BY_EFFECT
         jr      z, fx_data
-        ld      a, (fx_latch)
+        ld      a, d
         out     (PSG), a        ; someone else latched meanwhile
-        ld      a, #BY_EFFECT
-        ld      (owner), a
 fx_data:
         ld      a, b
         out     (PSG), a
@@ -847,19 +812,20 @@ fx_data:
 fx_latch_in:
         out     (PSG), a
         ld      (fx_latch), a
-        ld      b, a
-        ld      a, #BY_EFFECT
-        ld      (owner), a
-        ld      a, #0x01        ; its channel's bit: 1 << (bits 6-5)
-        bit     5, b
-        jr      z, fx_bit5
+        ld      d, a
+        cp      #0xC0           ; its channel's bit into C
+        jr      nc, fx_ch23
+        cp      #0xA0
+        ld      a, #0x01
+        jr      c, fx_take
+        inc     a
+        jr      fx_take
+fx_ch23:
+        cp      #0xE0
+        ld      a, #0x04
+        jr      c, fx_take
         add     a, a
-fx_bit5:
-        bit     6, b
-        jr      z, fx_bit6
-        add     a, a
-        add     a, a
-fx_bit6:
+fx_take:
         or      c
         ld      c, a
         jr      fx_codes
@@ -872,16 +838,18 @@ fx_special:
 fx_keep:
         ld      a, c
         ld      (taken), a
+        ld      a, d
+        or      a
+        ret     z
+        ld      a, #BY_EFFECT
+        ld      (owner), a
         ret
 fx_end:
-        ld      de, (fx_loop)
-        ld      a, d
-        or      e
-        jr      z, fx_stop
-        ex      de, hl
-        jr      fx_codes
-fx_stop:
-        ld      (fx_ptr), de    ; DE = 0: ended
+        ld      hl, (fx_loop)
+        ld      a, h
+        or      l
+        jr      nz, fx_codes
+        ld      (fx_ptr), hl    ; HL = 0: ended
         call    fx_keep
 ;; Gives every channel the effect holds back to the music: the copy's tone
 ;; or noise control and volume written, the channel the music's again.
