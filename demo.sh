@@ -30,7 +30,7 @@ needs() {
 }
 
 cmake -S . -B "$build" -DSMS_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tilecut tilemap tunepress cellswap >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tilecut tilemap spritecut tunepress cellswap >/dev/null
 mkdir -p "$out"
 
 echo "== tilecut: pictures to tile patterns and colour bytes"
@@ -52,6 +52,16 @@ echo "  $(($(stat -c %s "$out/background.ptn") / 32)) tiles for $(($(stat -c %s 
 say "$build/image/tilemap" image/samples/background.png \
   "$out/background.psgcompr" "$out/background.stmcompr"
 wrote "$out/background.psgcompr" "$out/background.stmcompr"
+
+echo
+echo "== spritecut: a sprite sheet to sprite tiles and metasprite tables"
+say "$build/image/spritecut" --frame=24x32 --origin=12,32 --pack -p "$out/walk.pal" \
+  image/samples/walk_sprites.png "$out/walk.tiles" "$out/walk_frames.c"
+wrote "$out/walk.tiles" "$out/walk_frames.c" "$out/walk_frames.h" "$out/walk.pal"
+echo "  $(($(stat -c %s "$out/walk.tiles") / 32)) tiles for 4 frames"
+say "$build/image/spritecut" --frame=24x32 --origin=12,32 --tall --pack \
+  image/samples/walk_sprites.png "$out/walk_tall.psgcompr" "$out/walk_tall.frames"
+wrote "$out/walk_tall.psgcompr" "$out/walk_tall.frames"
 
 echo
 echo "== tunepress: a VGM sound log to an sn7 stream"

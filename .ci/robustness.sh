@@ -26,7 +26,7 @@ cmake -S . -B build-asan -DSMS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j"$jobs"
 
 # The programs really carry the sanitizers, and a report really aborts.
-for program in build-asan/image/tilecut build-asan/image/tilemap build-asan/music/tunepress build-asan/map/cellswap; do
+for program in build-asan/image/tilecut build-asan/image/tilemap build-asan/image/spritecut build-asan/music/tunepress build-asan/map/cellswap; do
   [[ -x $program ]] || continue
   nm "$program" | grep __asan_init >/dev/null || { echo "$program is not built with AddressSanitizer" >&2; exit 1; }
 done
@@ -52,6 +52,7 @@ targets=()
 build_targets=()
 [[ -f image/CMakeLists.txt ]] && targets+=(tilecut) && build_targets+=(tilecut_fuzz)
 [[ -f image/tilemap/main.cpp ]] && targets+=(tilemap) && build_targets+=(tilemap_fuzz)
+[[ -f image/spritecut/main.cpp ]] && targets+=(spritecut) && build_targets+=(spritecut_fuzz)
 [[ -f music/CMakeLists.txt ]] && targets+=(tunepress) && build_targets+=(tunepress)
 [[ -f map/CMakeLists.txt ]] && targets+=(cellswap) && build_targets+=(cellswap)
 cmake --build build-fuzz -j"$jobs" --target "${build_targets[@]}"

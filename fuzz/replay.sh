@@ -4,7 +4,7 @@
 # limit (a sanitizer report, a signal, a hang, or any other status).
 #
 # Usage: fuzz/replay.sh TARGET BUILD-FOLDER FILE...
-#   TARGET is tilecut, tilemap, tunepress or cellswap; BUILD-FOLDER is a fuzz build
+#   TARGET is tilecut, tilemap, spritecut, tunepress or cellswap; BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
 # A run that ends with exit status 0 must have left a complete output:
 #   tunepress  an sn7 stream: loop word 0 or inside the stream, no codes
@@ -43,6 +43,7 @@ limit=${REPLAY_TIMEOUT:-10}
 case $target in
   tilecut) program=$build/fuzz/tilecut_fuzz ;;
   tilemap) program=$build/fuzz/tilemap_fuzz ;;
+  spritecut) program=$build/fuzz/spritecut_fuzz ;;
   tunepress) program=$build/music/tunepress ;;
   cellswap) program=$build/map/cellswap ;;
   *) echo "replay.sh: unknown target $target" >&2; exit 2 ;;
@@ -138,16 +139,31 @@ leftover_fault() {
     if [[ -n $left ]]; then echo "exit status $1 left in the output's folder: $left"; fi
     return
   fi
+  if [[ $target == spritecut ]]; then
+    left=$(cd "$work/run" && ls -A | grep -v -x -e sheet)
+    if [[ $1 == 0 ]]; then
+      left=$(grep -v -x -e tiles -e tiles.psgcompr -e frames -e frames.c -e frames.h -e palette <<<"$left")
+    fi
+    if [[ -n $left ]]; then echo "exit status $1 left in the output's folder: $left"; fi
+    return
+  fi
   left=$(cd "$work/run" && ls -A | grep -v -x -e out.sn7 -e out.bin -e piped.sn7 -e quiet.sn7)
   if [[ $target != tilecut && -n $left ]]; then echo "files left in the output's folder: $left"; return; fi
   if [[ $1 == 1 && $target == tunepress && -e $work/run/out.sn7 ]]; then echo "failed run made the output"; fi
 }
 
-# tilemap: silent on success; on failure a message naming the program, one
-# line unless an option's text that it quotes has line breaks of its own.
+# tilemap: silent on success; spritecut: on success nothing but warnings.
+# On failure a message naming the program, one line unless an option's text
+# that it quotes has line breaks of its own.
 message_fault() {
-  if [[ $1 == 0 && -s $work/stderr ]]; then echo "exit status 0 with a message: $(head -c 80 "$work/stderr")"; fi
-  if [[ $1 == 1 ]] && ! { head -n 1 "$work/stderr" | grep -q '^tilemap: .' &&
+  local said=$work/stderr
+  if [[ $target == spritecut && $1 == 0 ]]; then
+    said=$work/unwarned
+    grep -v '^spritecut: .*: warning: frame [0-9]*, line [0-9]*: [0-9]* sprites, more than the 8' \
+      "$work/stderr" >"$said"
+  fi
+  if [[ $1 == 0 && -s $said ]]; then echo "exit status 0 with a message: $(head -c 80 "$said")"; fi
+  if [[ $1 == 1 ]] && ! { head -n 1 "$work/stderr" | grep -q "^$target: ." &&
                           [[ $(tail -c 1 "$work/stderr" | od -An -tu1) == *10 ]]; }; then
     echo "exit status 1 without a line 'tilemap: ...' on standard error"
   fi
@@ -160,7 +176,7 @@ for input in "$@"; do
   [[ -f $input ]] || continue
   rm -rf "$work/run" && mkdir "$work/run"
   case $target in
-    tilecut | tilemap) args=("$input" "$work/run") ;;
+    tilecut | tilemap | spritecut) args=("$input" "$work/run") ;;
     tunepress) args=("$input" "$work/run/out.sn7") ;;
     cellswap) args=("$input" "$work/run/out.bin") ;;
   esac
@@ -168,7 +184,7 @@ for input in "$@"; do
   status=$?
   what=$(judge "$status" "${args[1]}")
   if [[ -z $what ]]; then what=$(leftover_fault "$status"); fi
-  if [[ -z $what && $target == tilemap ]]; then what=$(message_fault "$status"); fi
+  if [[ -z $what && ($target == tilemap || $target == spritecut) ]]; then what=$(message_fault "$status"); fi
   if [[ -z $what && $target == tunepress ]]; then what=$(quiet_fault "$status"); fi
   if [[ -z $what && $target == tunepress ]]; then what=$(pipe_fault "$status"); fi
   [[ -z $what ]] && continue

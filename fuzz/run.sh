@@ -2,7 +2,7 @@
 # Fuzzes the programs with AFL++ for a bounded time and fails on any crash,
 # hang, leak or sanitizer report.
 #
-# Usage: fuzz/run.sh [TARGET...]      (default: tilecut tilemap tunepress cellswap)
+# Usage: fuzz/run.sh [TARGET...]      (default: tilecut tilemap spritecut tunepress cellswap)
 # Settings (environment):
 #   FUZZ_BUILD     fuzz build folder, see fuzz/CMakeLists.txt (default build-fuzz)
 #   FUZZ_SECONDS   fuzzing time of each target (default 60); targets run side by side
@@ -33,7 +33,7 @@ faults_dir=${FUZZ_FAULTS:-$build/fuzz-faults}
 plain=""
 if [[ -n ${FUZZ_PLAIN_BUILD:-} ]]; then plain=$(cd "$FUZZ_PLAIN_BUILD" && pwd) || exit 2; fi
 targets=("$@")
-((${#targets[@]})) || targets=(tilecut tilemap tunepress cellswap)
+((${#targets[@]})) || targets=(tilecut tilemap spritecut tunepress cellswap)
 
 command -v afl-fuzz >/dev/null || { echo "run.sh: afl-fuzz not found (Debian package afl++)" >&2; exit 2; }
 
@@ -64,6 +64,7 @@ program_of() {
   case $1 in
     tilecut) echo "$from/fuzz/tilecut_fuzz" ;;
     tilemap) echo "$from/fuzz/tilemap_fuzz" ;;
+    spritecut) echo "$from/fuzz/spritecut_fuzz" ;;
     tunepress) echo "$from/music/tunepress" ;;
     cellswap) echo "$from/map/cellswap" ;;
   esac
@@ -79,7 +80,7 @@ start_instance() {
   mkdir -p "$out"
   if ((n == 0)); then role=(-M main); else role=(-S "s$n"); fi
   case $target in
-    tilecut | tilemap) args=("$program" @@ "$out") ;;
+    tilecut | tilemap | spritecut) args=("$program" @@ "$out") ;;
     tunepress) args=("$program" @@ "$out/out.sn7") ;;
     cellswap) args=("$program" @@ "$out/out.bin") ;;
   esac

@@ -4,6 +4,7 @@
 #   OUT/tilemap/    images, tilesets and masks behind tilemap_fuzz's header
 #   OUT/tunepress/  VGM and gzip-compressed VGM sound logs
 #   OUT/cellswap/   Mega Drive name tables
+#   OUT/spritecut/  sprite sheets behind spritecut_fuzz's header
 # Small files made here, plus the small real files from the fixtures folder
 # (read in place, copied only into OUT, which is a temporary folder).
 #
@@ -11,7 +12,7 @@
 set -euo pipefail
 out=$1
 fixtures=${2:-$(cd "$(dirname "$0")/.." && pwd)/../shared/fixtures}
-mkdir -p "$out/tilecut" "$out/tilemap" "$out/tunepress" "$out/cellswap"
+mkdir -p "$out/tilecut" "$out/tilemap" "$out/tunepress" "$out/cellswap" "$out/spritecut"
 
 # Little-endian fields as printf escapes.
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
@@ -155,6 +156,39 @@ for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/im
   [[ -f $f && $(stat -c %s "$f") -le 16384 ]] || continue
   headers=('\x00\x00' '\x01\x00' '\xc1\x00' '\x21\x00' '\x14\x0c' '\x08\x00')
   tilemap_seed "fixture-$i" "${headers[i % 6]}" "$f"
+  i=$((i + 1))
+done
+
+# A sprite sheet of indices 0 to 15 (or, with an offset, of indices from
+# there), figures of diagonal stripes with transparent gaps:
+# sheet_bmp WIDTH HEIGHT [OFFSET]
+sheet_bmp() {
+  bmp_head "$1" "$2"
+  printf '%b' "$(awk -v w="$1" -v h="$2" -v off="${3:-0}" '
+    BEGIN { for (y = h - 1; y >= 0; y--) for (x = 0; x < w; x++) {
+      v = (x + 2 * y) % 7 == 0 || (x % 16) > 12 ? 0 : off + (x * 3 + y) % 15 + 1
+      if (off > 0) v = off + (x + y) % 6
+      printf "\\x%02x", v } }')"
+}
+# A spritecut_fuzz input: the header bytes with the option texts, then the
+# sheet. spritecut_seed NAME HEADER-ESCAPES FILE
+spritecut_seed() { { printf '%b' "$2"; cat "$3"; } >"$out/spritecut/$1"; }
+sheet_bmp 32 32 >"$work/sheet-32.bmp"
+sheet_bmp 64 32 >"$work/sheet-64x32.bmp"
+sheet_bmp 16 8 20 >"$work/colours.bmp"
+spritecut_seed grid '\x00\x00' "$work/sheet-32.bmp"
+spritecut_seed frames-palette-source '\x8c\x0016x16\x00' "$work/sheet-32.bmp"
+spritecut_seed tall-pack-compressed '\x93\x0016x32\x00' "$work/sheet-64x32.bmp"
+spritecut_seed origin-base '\x80\x0316x16\x008,16\x004\x00' "$work/sheet-64x32.bmp"
+spritecut_seed pack-origin-negative-options-last '\x42\x01-100,-7\x00' "$work/sheet-32.bmp"
+spritecut_seed tall-odd-base '\x01\x023\x00' "$work/sheet-32.bmp"
+spritecut_seed by-colour-palette '\x04\x00' "$work/colours.bmp"
+spritecut_seed empty-sheet '\x8c\x008x8\x00' "$work/0x0.bmp"
+i=0
+for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/image/*; do
+  [[ -f $f && $(stat -c %s "$f") -le 16384 ]] || continue
+  headers=('\x00\x00' '\x84\x008x8\x00' '\x26\x00' '\x9d\x008x16\x00' '\x1c\x01-4,-4\x00' '\x03\x00')
+  spritecut_seed "fixture-$i" "${headers[i % 6]}" "$f"
   i=$((i + 1))
 done
 

@@ -4,7 +4,6 @@
 // other message goes through the same stream after that buffer, keeping the
 // order.
 #include <cstdio>
-#include <cstdlib>
 
 #include "notes.hpp"
 #include "tunepress.hpp"
@@ -64,22 +63,7 @@ void print_summary(std::size_t vgm_length, std::size_t sn7_length) {
               static_cast<unsigned long long>(sn7_length));
 }
 
-// A console that could not be written makes the run fail, since nobody saw
-// what it had to say.
-void check_console() {
+bool check_console() {
   flush_console();
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("Cannot write :standard output\n", stderr);
-    std::_Exit(1);
-  }
-}
-
-void finish(int status) {
-  check_console();
-  std::exit(status);
-}
-
-void fail(const char* format, const char* path) {
-  print_path_message(format, path);
-  finish(1);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }

@@ -61,16 +61,18 @@ bool is_wait_code(unsigned char code) { return (code & 0xE0) == 0x40; }
 // the loop word is set, and the part of a frame left is dropped, so that
 // every pass of the loop plays alike. Sets loop_codes to the codes made
 // before the loop point, no_loop when it was not met.
-walk_state walk_stream(const command_stream& stream, const char* vgm_path, sized_buffer& codes,
-                       std::size_t& loop_codes) {
+// Sets beyond_limit, and stops, when the loop point lies past what the
+// loop word can hold.
+walk_state walk_stream(const command_stream& stream, sized_buffer& codes, std::size_t& loop_codes,
+                       bool& beyond_limit) {
   walk_state w;
   w.at = stream.start;
   w = walk_commands(stream, w, std::min(stream.loop_point, stream.end), stream.loop_point, codes);
   loop_codes = no_loop;
   if (!w.ended && w.at == stream.loop_point) {
     w = put_clock_frames(stream, w, codes);
-    if (w.codes > 0xFFFF - 2)
-      fail("The loop point is beyond 65535 bytes of output :%s\n", vgm_path);
+    beyond_limit = w.codes > 0xFFFF - 2;
+    if (beyond_limit) return w;
     loop_codes = w.codes;
     w.clock = 0;
   }
@@ -80,22 +82,23 @@ walk_state walk_stream(const command_stream& stream, const char* vgm_path, sized
 
 }  // namespace
 
-sn7_stream convert_vgm(const char* vgm_path, const vgm_data& vgm) {
+tune_failure convert_vgm(const char* vgm_path, const vgm_data& vgm, sn7_stream& sn7) {
   command_stream stream = find_stream(vgm);
-  sn7_stream sn7;
   grow_buffer(sn7.codes, 0, stream.end - stream.start + 64);
   std::size_t loop_codes = no_loop;
-  walk_state w = walk_stream(stream, vgm_path, sn7.codes, loop_codes);
+  bool beyond_limit = false;
+  walk_state w = walk_stream(stream, sn7.codes, loop_codes, beyond_limit);
+  if (beyond_limit) return {tune_fault::loop_beyond_limit, vgm_path};
   sn7.codes_length = w.codes;
   if (loop_codes != no_loop) {
     // A loop without a wait code would keep a player in one frame for ever.
     const unsigned char* loop = sn7.codes.data.get() + loop_codes;
     const unsigned char* end = sn7.codes.data.get() + w.codes;
-    if (std::none_of(loop, end, is_wait_code)) fail("The loop holds no wait :%s\n", vgm_path);
+    if (std::none_of(loop, end, is_wait_code)) return {tune_fault::loop_without_wait, vgm_path};
     sn7.loop_word[0] = static_cast<unsigned char>((2 + loop_codes) & 0xFF);
     sn7.loop_word[1] = static_cast<unsigned char>((2 + loop_codes) >> 8);
   } else if (load_le32(vgm.bytes.data.get() + 0x1C) != 0) {
     print_text("warning, the loop point was not met.\n");
   }
-  return sn7;
+  return {};
 }

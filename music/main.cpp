@@ -1,11 +1,12 @@
 // tunepress [-q] VGM_FILE SN7_FILE: converts a VGM sound log (or a
 // gzip-compressed .vgz one) into an sn7 stream for the Master System's
 // SN76489.
-#include <signal.h>
-
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "cleanup.hpp"
 #include "tunepress.hpp"
 
 namespace {
@@ -26,34 +27,59 @@ bool is_option(const char* argument, const char* short_name, const char* long_na
   return std::strcmp(argument, short_name) == 0 || std::strcmp(argument, long_name) == 0;
 }
 
-// A lone --help, -h or --version answers and ends the run.
-void answer_option(const char* argument) {
-  if (is_option(argument, "-h", "--help")) {
-    print_text(usage_text);
-    finish(0);
+const char* message_of(tune_fault fault) {
+  switch (fault) {
+    case tune_fault::cannot_open: return "Cannot open :%s\n";
+    case tune_fault::cannot_read: return "Cannot read :%s\n";
+    case tune_fault::out_of_memory: return "Out of memory :%s\n";
+    case tune_fault::not_vgm: return "Not a VGM file :%s\n";
+    case tune_fault::cannot_inflate: return "Cannot inflate :%s\n";
+    case tune_fault::too_large: return "The VGM file is too large :%s\n";
+    case tune_fault::same_file: return "Input and output are the same file :%s\n";
+    case tune_fault::loop_beyond_limit: return "The loop point is beyond 65535 bytes of output :%s\n";
+    case tune_fault::loop_without_wait: return "The loop holds no wait :%s\n";
+    case tune_fault::cannot_write: return "Cannot write :%s\n";
+    case tune_fault::console_unwritable:
+    case tune_fault::none: break;
   }
-  if (std::strcmp(argument, "--version") == 0) {
-    print_text("tunepress " SMS_VERSION "\n");
-    finish(0);
-  }
+  return "";
 }
 
-// The whole run, the input read and the stream made before the sn7 file is
-// touched. A console that cannot be written by then fails the run first.
-[[noreturn]] void convert(const char* vgm_path, const char* sn7_path) {
-  try {
-    vgm_data vgm = read_vgm(vgm_path, sn7_path);
-    sn7_stream sn7 = convert_vgm(vgm_path, vgm);
-    check_console();
-    const sn7_piece pieces[] = {{sn7.loop_word, sizeof sn7.loop_word},
-                                {sn7.codes.data.get(), sn7.codes_length},
-                                {&sn7_end_code, 1}};
-    write_sn7(sn7_path, pieces, 3);
-    print_summary(vgm.length, sizeof sn7.loop_word + sn7.codes_length + 1);
-  } catch (const std::bad_alloc&) {
-    fail("Out of memory :%s\n", vgm_path);
+// Everything printed goes out before the run ends; a console that could not
+// be written fails the run, on standard error since standard output is gone.
+int end_run(int status) {
+  if (check_console()) return status;
+  std::fputs("Cannot write :standard output\n", stderr);
+  return 1;
+}
+
+int report(const tune_failure& failure) {
+  if (failure.fault != tune_fault::console_unwritable) {
+    print_path_message(message_of(failure.fault), failure.path.c_str());
   }
-  finish(0);
+  return end_run(1);
+}
+
+// A lone --help, -h or --version: answered, with its exit status.
+bool answered(const char* argument, int& status) {
+  const bool help = is_option(argument, "-h", "--help");
+  if (!help && std::strcmp(argument, "--version") != 0) return false;
+  print_text(help ? usage_text : "tunepress " SMS_VERSION "\n");
+  status = end_run(0);
+  return true;
+}
+
+int convert(const char* vgm_path, const char* sn7_path) {
+  press_lengths lengths;
+  tune_failure failure;
+  try {
+    failure = press_tune(vgm_path, sn7_path, lengths);
+  } catch (const std::bad_alloc&) {
+    failure = {tune_fault::out_of_memory, vgm_path};
+  }
+  if (failure) return report(failure);
+  print_summary(lengths.vgm, lengths.sn7);
+  return end_run(0);
 }
 
 }  // namespace
@@ -61,18 +87,19 @@ void answer_option(const char* argument) {
 int main(int argc, char** argv) {
   // A closed pipe or a file size limit makes a write fail, which is
   // reported, rather than end the process without a word.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  common::ignoreBrokenPipe();
+  std::signal(SIGXFSZ, SIG_IGN);
   int first = 1;
   if (argc > 1 && is_option(argv[1], "-q", "--quiet")) {
     set_quiet_console(true);
     first = 2;
   }
   int paths = argc - first;
-  if (paths == 1) answer_option(argv[first]);
+  int status = 0;
+  if (paths == 1 && answered(argv[first], status)) return status;
   if (paths < 2) {
     print_text("more arguments are needed\n");
-    finish(1);
+    return end_run(1);
   }
-  convert(argv[first], argv[first + 1]);
+  return convert(argv[first], argv[first + 1]);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Bytes kept at zero past the data read, so that a command whose operands
 // run past the end of the data reads them as 0.
@@ -29,13 +30,30 @@ constexpr std::size_t note_room_limit = 1 << 16;
 char* note_room(std::size_t bytes);
 void notes_written(char* end);
 void print_summary(std::size_t vgm_length, std::size_t sn7_length);
-// Sends out all printed so far; ends the run like finish when standard
-// output cannot be written.
-void check_console();
-// Ends the process with the status, once everything printed has gone out.
-[[noreturn]] void finish(int status);
-// Prints the message with the path and ends the process with status 1.
-[[noreturn]] void fail(const char* format, const char* path);
+// Sends out all printed so far; false when standard output cannot be
+// written (the run then fails, since nobody saw what it had to say).
+bool check_console();
+
+// What stopped a run, and the file it names; main words it (main.cpp).
+enum class tune_fault {
+  none,
+  cannot_open,        // an input or the output cannot be opened or made
+  cannot_read,
+  out_of_memory,
+  not_vgm,
+  cannot_inflate,
+  too_large,
+  same_file,          // the output is the input (path: the output)
+  loop_beyond_limit,  // the loop point lies past 65535 bytes of output
+  loop_without_wait,
+  cannot_write,
+  console_unwritable,  // standard output (no path)
+};
+struct tune_failure {
+  tune_fault fault = tune_fault::none;
+  std::string path;
+  explicit operator bool() const { return fault != tune_fault::none; }
+};
 
 // Byte buffers (byte_buffer.cpp): left uninitialised, so that only the
 // pages the data reaches are ever touched.
@@ -55,25 +73,15 @@ struct vgm_data {
   sized_buffer bytes;
   std::size_t length = 0;
 };
-// Reads the whole file, inflating it when it is gzip-compressed; refuses
-// it when it is the sn7 file too, or not a VGM file.
-vgm_data read_vgm(const char* path, const char* sn7_path);
+// Reads the whole input (opened already), inflating it when it is
+// gzip-compressed; refuses it when it is not a VGM file, telling that from
+// its first bytes, before reading on.
+tune_failure read_vgm(const char* path, int input, vgm_data& vgm);
 
-// gzip (.vgz) inflation (vgz_inflate.cpp): the data of the packed bytes,
-// its length, or a failure message.
+// gzip (.vgz) inflation (vgz_inflate.cpp): the data of the packed bytes.
 bool is_gzip(const unsigned char* data, std::size_t length);
-vgm_data inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length);
-
-// A stretch of the sn7 stream in memory; the file is written from several.
-struct sn7_piece {
-  const unsigned char* data;
-  std::size_t length;
-};
-// Writes the pieces as the sn7 file (sn7_file.cpp). A regular file, or a
-// path where there is none yet, is written beside it and put in its place
-// once whole, so that a failure leaves it as it was; a device or a pipe is
-// written in place.
-void write_sn7(const char* path, const sn7_piece* pieces, std::size_t count);
+tune_failure inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length,
+                         vgm_data& plain);
 
 // Translation (convert.cpp): the sn7 stream of the VGM data, made in
 // memory; a loop point that cannot be met is warned of, a loop that cannot
@@ -84,4 +92,13 @@ struct sn7_stream {
   std::size_t codes_length = 0;
 };
 constexpr unsigned char sn7_end_code = 0x60;
-sn7_stream convert_vgm(const char* vgm_path, const vgm_data& vgm);
+tune_failure convert_vgm(const char* vgm_path, const vgm_data& vgm, sn7_stream& sn7);
+
+// The whole run (press.cpp): the input opened, the output checked against
+// it, the input read and translated, the notes sent out, then the sn7 file
+// written whole (see common/outputs.hpp). The lengths are for the summary.
+struct press_lengths {
+  std::size_t vgm = 0;
+  std::size_t sn7 = 0;
+};
+tune_failure press_tune(const char* vgm_path, const char* sn7_path, press_lengths& lengths);

@@ -70,16 +70,17 @@ struct inflation {
 
 }  // namespace
 
-vgm_data inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length) {
-  vgm_data plain;
+tune_failure inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length,
+                         vgm_data& plain) {
+  plain = vgm_data{};
   grow_buffer(plain.bytes, 0, first_inflate_size(packed, packed_length));
   inflation zlib;
   zlib.stream.next_in = const_cast<Bytef*>(packed);
   zlib.stream.avail_in = static_cast<uInt>(packed_length);
   int result = inflateInit2(&zlib.stream, 16 + MAX_WBITS);
   if (result == Z_OK) result = inflate_members(zlib.stream, plain);
-  if (result == Z_MEM_ERROR) fail("Out of memory :%s\n", path);
-  if (result != Z_OK) fail("Cannot inflate :%s\n", path);
-  if (plain.length > vgm_length_limit) fail("The VGM file is too large :%s\n", path);
-  return plain;
+  if (result == Z_MEM_ERROR) return {tune_fault::out_of_memory, path};
+  if (result != Z_OK) return {tune_fault::cannot_inflate, path};
+  if (plain.length > vgm_length_limit) return {tune_fault::too_large, path};
+  return {};
 }

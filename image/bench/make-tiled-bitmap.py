@@ -4,8 +4,9 @@ from TILES random 8 x 8 tiles (indices 0 to 15), each cell one of them
 placed at random and flipped at random left to right and upside down:
 make-tiled-bitmap.py OUT WIDTH HEIGHT TILES [SEED]"""
 import random
-import struct
 import sys
+
+import bitmap8  # beside this file
 
 
 def tile_rows(rng):
@@ -27,15 +28,8 @@ def main():
         cells = [rng.choice(ways[rng.randrange(count)]) for _ in range(width // 8)]
         for y in range(8):
             rows.append(b"".join(cell[y] for cell in cells))
-    pixels = width * height
-    offset = 14 + 40 + 1024
-    header = struct.pack("<2sIHHI", b"BM", offset + pixels, 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, pixels, 2835, 2835, 256, 256)
     table = b"".join(bytes((n * 16 & 255, n * 40 & 255, 255 - n, 0)) for n in range(256))
-    with open(out, "wb") as f:
-        f.write(header + info + table)
-        f.write(b"".join(reversed(rows)))
-
+    bitmap8.write(out, width, height, rows, table)
 
 if __name__ == "__main__":
     main()

@@ -85,21 +85,31 @@ def rows():
         yield [COLOURS[ch][0] for ch in line]
 
 
-def png_bytes():
+def indexed_png(rows, palette):
+    """A 4-bit indexed PNG of `rows` (lists of indices 0 to 15, top row
+    first, an even number of pixels wide) and `palette` (red, green, blue
+    bytes of up to 16 entries)."""
     raw = bytearray()
-    height = 0
-    for indices in rows():
+    for indices in rows:
         raw.append(0)  # filter type 0: none
         for a, b in zip(indices[0::2], indices[1::2]):
             raw.append(a << 4 | b)  # 4 bits per index, leftmost pixel high
-        height += 1
-    palette = bytearray(16 * 3)
-    for index, red, green, blue in COLOURS.values():
-        palette[3 * index:3 * index + 3] = bytes((red, green, blue))
-    ihdr = struct.pack(">IIBBBBB", 32, height, 4, 3, 0, 0, 0)
+    ihdr = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 4, 3, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
             chunk(b"PLTE", bytes(palette)) +
             chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def palette_of(colours):
+    """The 16-entry PLTE bytes of a {letter: (index, red, green, blue)} table."""
+    palette = bytearray(16 * 3)
+    for index, red, green, blue in colours.values():
+        palette[3 * index:3 * index + 3] = bytes((red, green, blue))
+    return palette
+
+
+def png_bytes():
+    return indexed_png(list(rows()), palette_of(COLOURS))
 
 
 def main():

@@ -46,6 +46,7 @@ Outcome convertFixture(const runner::TempDir& dir, const std::string& path,
 class SavedBitmap : public testing::TestWithParam<Saved> {};
 
 TEST_P(SavedBitmap, PatternsMatchListedIndices) {
+  SKIP_WITHOUT_FIXTURES();
   const Saved& s = GetParam();
   const std::string path = runner::fixture(s.path);
   const std::vector<uint8_t> indices = indicesFile(path + ".indices");
@@ -64,6 +65,7 @@ TEST_P(SavedBitmap, PatternsMatchListedIndices) {
 }
 
 TEST_P(SavedBitmap, PaletteMatchesListedColors) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture(GetParam().path);
   runner::TempDir dir;
   const Outcome run = convertFixture(dir, path, "out.pal");
@@ -125,6 +127,7 @@ class SpriteSheet : public testing::TestWithParam<Sheet> {};
 
 TEST_P(SpriteSheet, PatternsAndPaletteFromItsOwnBytes) {
   const Sheet& s = GetParam();
+  if (s.path.rfind(runner::fixture(""), 0) == 0) SKIP_WITHOUT_FIXTURES();
   const std::string file = runner::readFile(s.path);
   ASSERT_EQ(file.size(), 1078u + size_t(s.width) * size_t(s.height));
   const Decoded d = decodeBitmap(file, s.width, s.height);
@@ -160,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 class RefusedBitmap : public testing::TestWithParam<std::string> {};
 
 TEST_P(RefusedBitmap, IsNotSupported) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture(GetParam());
   for (const char* outName : {"out.ptn", "out.pal"}) {
     runner::TempDir dir;

@@ -74,11 +74,10 @@ Picture rampPicture(uint32_t width, uint32_t height, int bitDepth) {
 
 std::vector<std::string> interopPngs(bool indexed) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(runner::fixture("interop"))) {
-    const std::string path = entry.path().string();
-    if (entry.path().extension() != ".png") continue;
-    if (runner::exists(path + ".indices") == indexed) {
-      names.push_back(entry.path().filename().string());
+  for (const std::string& name : runner::fixtureNames("interop")) {
+    if (fs::path(name).extension() != ".png") continue;
+    if (runner::exists(runner::fixture("interop/" + name) + ".indices") == indexed) {
+      names.push_back(name);
     }
   }
   std::sort(names.begin(), names.end());
@@ -87,6 +86,7 @@ std::vector<std::string> interopPngs(bool indexed) {
 
 // Every indexed PNG there has the index grid and palette it holds beside it.
 TEST(PngFromImageTools, TilesAndPaletteMatchTheIndicesAndColoursBesideIt) {
+  SKIP_WITHOUT_FIXTURES();
   const std::vector<std::string> names = interopPngs(true);
   ASSERT_GE(names.size(), 20u);
   for (const std::string& name : names) {
@@ -109,6 +109,7 @@ TEST(PngFromImageTools, TilesAndPaletteMatchTheIndicesAndColoursBesideIt) {
 }
 
 TEST(PngFromImageTools, TrueColourExportsAreRefused) {
+  SKIP_WITHOUT_FIXTURES();
   const std::vector<std::string> names = interopPngs(false);
   ASSERT_GE(names.size(), 5u);
   for (const std::string& name : names) {
@@ -132,6 +133,7 @@ struct SamePicture {
 };
 
 TEST(PngFromImageTools, PngAndBitmapOfOnePictureGiveTheSameBytes) {
+  SKIP_WITHOUT_FIXTURES();
   const SamePicture pairs[] = {
       {"p16x24__pil_png.png", "p16x24__pil_bmp.bmp"},
       {"p64x48__pil_png_optimize.png", "p64x48__im_bmp3_compress_none.bmp"},
@@ -192,6 +194,7 @@ struct RealPng {
 };
 
 TEST(PngFromGameProjects, TilesHoldTheIndicesUsedAndPaletteIsThePlte) {
+  SKIP_WITHOUT_FIXTURES();
   const RealPng files[] = {
       {"candykid_game_tiles.png", 16, 15},  {"candykid_sprites.png", 13, 12},
       {"platformexplorer_run_rght_04.png", 16, 15},
@@ -223,6 +226,7 @@ TEST(PngFromGameProjects, TilesHoldTheIndicesUsedAndPaletteIsThePlte) {
 }
 
 TEST(PngFromGameProjects, GreyScaleFrameIsRefused) {
+  SKIP_WITHOUT_FIXTURES();
   runner::TempDir dir;
   const std::string path = runner::fixture("real/image/sgdk_badapple_T0000_gray.png");
   for (const char* out : {"out.ptn", "out.pal"}) {

@@ -1,17 +1,12 @@
 // All or nothing: a failed run changes no output and leaves no temporary
 // file; outputs that name each other or an input are refused; devices and
 // pipes are written in place; a replaced file keeps its permission bits.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "tilemap_support.hpp"
-
-extern char** environ;
 
 namespace tilemaptest {
 namespace {
@@ -326,40 +321,14 @@ TEST(Written, DeviceWrittenInPlace) {
   EXPECT_EQ(filesIn(dir), std::vector<std::string>{"image"});
 }
 
-// Runs tilemap with standard output a pipe nobody reads any more and
-// standard error into `errFile`; returns the exit status.
-int runIntoClosedPipe(const std::vector<std::string>& args, const std::string& errFile) {
-  int ends[2];
-  if (pipe(ends) != 0) return -1;
-  close(ends[0]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-  posix_spawn_file_actions_addclose(&actions, ends[1]);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT, 0600);
-  std::vector<char*> argv{const_cast<char*>(tilemap.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int started = posix_spawn(&pid, tilemap.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(ends[1]);
-  int status = 0;
-  if (started != 0 || waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(Written, PipeClosedAtItsFarEndIsAFailedWrite) {
-  runner::TempDir errors;
   runner::TempDir dir;
   seedOutputs(dir);
   runner::writeFile(dir.file("image"), goodPicture());
-  const int status = runIntoClosedPipe(
-      {"-p", dir.file("palette.bin"), dir.file("image"), dir.file("tiles.bin"), "/dev/stdout"},
-      errors.file("err"));
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(runner::readFile(errors.file("err")),
-            "tilemap: /dev/stdout: cannot write: Broken pipe\n");
+  const runner::Result r = runner::runIntoClosedPipe(
+      tilemap, {"-p", dir.file("palette.bin"), dir.file("image"), dir.file("tiles.bin"), "/dev/stdout"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tilemap: /dev/stdout: cannot write: Broken pipe\n");
   expectOutputsKept(dir);
 }
 

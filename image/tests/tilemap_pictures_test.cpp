@@ -133,9 +133,8 @@ std::vector<Listed> toolPictures() {
       {"p16x24", {16, 24}}, {"p64x48", {64, 48}}, {"p256x192", {256, 192}},
       {"p32x16pal4", {32, 16}}, {"p32x32all256", {32, 32}}};
   std::vector<Listed> found;
-  for (const auto& entry : fs::directory_iterator(runner::fixture("interop"))) {
-    const std::string name = entry.path().filename().string();
-    const std::string ext = entry.path().extension().string();
+  for (const std::string& name : runner::fixtureNames("interop")) {
+    const std::string ext = fs::path(name).extension().string();
     if (ext != ".png" && ext != ".bmp") continue;
     for (const auto& [stem, size] : sizes) {
       if (name.rfind(stem + "__", 0) == 0) found.push_back({name, size.first, size.second});
@@ -170,6 +169,7 @@ std::string refusalOf(const std::string& path) {
 class ToolPicture : public testing::TestWithParam<Listed> {};
 
 TEST_P(ToolPicture, RebuiltPixelForPixelOrRefused) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture("interop/" + GetParam().path);
   const std::string refusal = refusalOf(path);
   if (refusal.empty()) {
@@ -181,7 +181,8 @@ TEST_P(ToolPicture, RebuiltPixelForPixelOrRefused) {
   expectRefusal(r, "tilemap: " + path + ": " + refusal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Interop, ToolPicture, testing::ValuesIn(toolPictures()),
+INSTANTIATE_TEST_SUITE_P(Interop, ToolPicture,
+                         testing::ValuesIn(runner::casesOrStandIn(toolPictures(), {"fixtures missing", 8, 8})),
                          [](const testing::TestParamInfo<Listed>& info) {
                            std::string name = info.param.path;
                            for (char& c : name) {
@@ -192,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Interop, ToolPicture, testing::ValuesIn(toolPictures())
 
 // Enough of each kind, so that a folder read wrong cannot pass.
 TEST(ToolPictures, RebuiltAndRefusedOnesFound) {
+  SKIP_WITHOUT_FIXTURES();
   size_t taken = 0, refused = 0;
   for (const Listed& l : toolPictures()) {
     (refusalOf(runner::fixture("interop/" + l.path)).empty() ? taken : refused) += 1;
@@ -202,6 +204,7 @@ TEST(ToolPictures, RebuiltAndRefusedOnesFound) {
 
 // The same picture saved as PNG and as bitmap gives the same bytes.
 TEST(ToolPictures, PngAndBitmapOfOnePictureGiveTheSameFiles) {
+  SKIP_WITHOUT_FIXTURES();
   for (const std::string stem : {"p16x24", "p64x48", "p256x192"}) {
     runner::TempDir dir;
     const std::string png = runner::fixture("interop/" + stem + "__pil_png.png");
@@ -222,6 +225,7 @@ TEST(ToolPictures, PngAndBitmapOfOnePictureGiveTheSameFiles) {
 class ProjectPng : public testing::TestWithParam<std::string> {};
 
 TEST_P(ProjectPng, RebuiltPixelForPixel) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture("real/image/" + GetParam());
   checkRebuilt(path, pngTruth(path));
 }
@@ -236,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Real, ProjectPng,
                          });
 
 TEST(ProjectBitmap, RebuiltPixelForPixel) {
+  SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture("real/image/smslinux_sprites_8bpp.bmp");
   checkRebuilt(path, bitmapTruth(path));
 }
@@ -250,6 +255,7 @@ void PrintTo(const RefusedFile& c, std::ostream* out) { *out << c.path; }
 class ProjectRefused : public testing::TestWithParam<RefusedFile> {};
 
 TEST_P(ProjectRefused, NotOfTheKindRead) {
+  SKIP_WITHOUT_FIXTURES();
   runner::TempDir dir;
   const std::string path = runner::fixture("real/image/" + GetParam().path);
   const runner::Result r =

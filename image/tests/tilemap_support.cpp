@@ -133,18 +133,6 @@ Outputs runOn(const runner::TempDir& dir, const std::string& image,
   return o;
 }
 
-void expectSuccess(const runner::Result& r) {
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "");
-}
-
-void expectRefusal(const runner::Result& r, const std::string& message) {
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, message + "\n");
-  EXPECT_EQ(r.out, "");
-}
-
 std::vector<uint8_t> rebuild(const std::string& tiles, const std::string& map,
                              uint32_t width, uint32_t height, const std::string& tileset,
                              unsigned base) {
@@ -192,15 +180,6 @@ size_t countTiles(const std::vector<uint8_t>& indices, uint32_t width, uint32_t 
     }
   }
   return kept.size() - fromTileset;
-}
-
-std::vector<std::string> filesIn(const runner::TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace tilemaptest

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "expect.hpp"
 #include "runner.hpp"
 
 namespace tilemaptest {
@@ -66,12 +67,6 @@ struct Outputs {
 Outputs runOn(const runner::TempDir& dir, const std::string& image,
               const std::vector<std::string>& options = {}, bool palette = false);
 
-void expectSuccess(const runner::Result& r);
-
-// Exit status 1, exactly `message` and a line end on standard error,
-// nothing on standard output.
-void expectRefusal(const runner::Result& r, const std::string& message);
-
 // The picture back from TILES and MAP: each cell's tile (the tileset's
 // tile j as number base + j, then TILES' tiles), flipped as its entry
 // says, 16 added in the sprite palette. Fails the test on an entry that
@@ -86,7 +81,9 @@ std::vector<uint8_t> rebuild(const std::string& tiles, const std::string& map,
 size_t countTiles(const std::vector<uint8_t>& indices, uint32_t width,
                   uint32_t height, bool flips, const std::string& tileset = "");
 
-// The files in `dir`, sorted: a failed run must leave no temporary file.
-std::vector<std::string> filesIn(const runner::TempDir& dir);
+// Shared by every program's tests.
+using runner::expectRefusal;
+using runner::expectSuccess;
+using runner::filesIn;
 
 }  // namespace tilemaptest

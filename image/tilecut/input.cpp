@@ -1,8 +1,7 @@
 // Opening and reading the image, with tilecut's messages for each fault.
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "input_file.hpp"
 #include "tilecut.hpp"
 
 namespace {
@@ -36,28 +35,25 @@ const char* faultMessage(ImageFault fault) {
   return nullptr;
 }
 
-// True when `path` names the open file itself, by any spelling or link.
-bool isSameFile(FILE* file, const char* path) {
-  struct stat opened, named;
-  return fstat(fileno(file), &opened) == 0 && stat(path, &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 }  // namespace
 
-int32_t readInput(const char* imagePath, const char* outputPath,
-                  smsimage::ImageParts parts, smsimage::Image& image) {
-  FILE* file = std::fopen(imagePath, "rb");
-  if (file == nullptr) {
+int32_t readInput(const char* imagePath, smsimage::ImageParts parts, smsimage::Image& image,
+                  Output& output) {
+  common::Input input;
+  if (common::openInput(imagePath, input)) {
     std::fprintf(stderr, "Cannot open BMP file: %s\n", imagePath);
     return 1;
   }
-  // Writing the output there would destroy the picture.
-  if (isSameFile(file, outputPath)) {
-    std::fclose(file);
-    std::fprintf(stderr, "Input and output are the same file: %s\n", outputPath);
+  // Writing the output there would destroy the picture; any other fault of
+  // the output is told once the picture has been read and converted.
+  output.prepared = output.outputs.prepare({{imagePath, input.id()}});
+  if (output.prepared.step == common::Step::sameAsInput) {
+    std::fprintf(stderr, "Input and output are the same file: %s\n", output.path);
     return 1;
   }
+  FILE* file = fdopen(input.fd(), "rb");
+  if (file == nullptr) return 1;
+  input.release();
   smsimage::ImageRead read = smsimage::readImage(file, parts);
   std::fclose(file);
   if (read.fault != ImageFault::none) {

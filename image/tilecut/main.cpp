@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "cleanup.hpp"
+#include "console.hpp"
 #include "tilecut.hpp"
 
 namespace {
@@ -51,35 +53,34 @@ int32_t convert(int argc, char** argv) {
   smsimage::Image image;
   const smsimage::ImageParts parts =
       palette ? smsimage::ImageParts::colors : smsimage::ImageParts::pixels;
-  if (readInput(imagePath, outputPath, parts, image) != 0) return 1;
-  if (palette) return writePalette(image, outputPath);
+  Output output(outputPath);
+  if (readInput(imagePath, parts, image, output) != 0) return 1;
+  if (palette) return writePalette(image, output);
   std::vector<int32_t> heights;
   if (makeBandHeights(argv + 3, argc - 3, image.height, heights) != 0) return 1;
   const std::vector<uint8_t> patterns = encodeBands(image, heights);
-  return writeOutput(outputPath, patterns.data(), patterns.size(),
+  return writeOutput(output, patterns.data(), patterns.size(),
                      "Cannot create pattern file: %s\n",
                      "Cannot write to pattern file: %s\n");
 }
 
 // --help, -h and --version, each only as the sole argument. Returns true
-// when the argument was one of them and has been answered.
-bool answerInfo(int argc, char** argv) {
+// when the argument was one of them and has been answered, with the exit
+// status in `status` (1 when the text could not be written).
+bool answerInfo(int argc, char** argv, int& status) {
   if (argc != 2) return false;
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(usageText, stdout);
-    return true;
-  }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::fputs("tilecut " SMS_VERSION "\n", stdout);
-    return true;
-  }
-  return false;
+  const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+  if (!help && std::strcmp(argv[1], "--version") != 0) return false;
+  status = common::printChecked(help ? usageText : "tilecut " SMS_VERSION "\n") ? 0 : 1;
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (answerInfo(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
+  common::ignoreBrokenPipe();
+  int status = 0;
+  if (answerInfo(argc, argv, status)) return status;
   if (argc <= 2) {
     std::fputs("Need more arguments.\n", stderr);
     return 1;

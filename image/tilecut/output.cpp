@@ -1,22 +1,21 @@
-// Writing the output file: the last stage of every run, and the only one
-// that opens the output path, so a failure before it leaves that path as it
-// was.
+// Writing the output file: the last stage of every run. The file is
+// written whole beside its old self and put in its place only then
+// (common/outputs.hpp), so a failed or interrupted run leaves an existing
+// output as it was.
 #include <cstdio>
 
 #include "tilecut.hpp"
 
-int32_t writeOutput(const char* path, const uint8_t* data, size_t count,
+Output::Output(const char* outputPath) : path(outputPath), outputs("tilecut") {
+  outputs.add(outputPath);
+}
+
+int32_t writeOutput(Output& output, const uint8_t* data, size_t count,
                     const char* createMessage, const char* writeMessage) {
-  FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, createMessage, path);
-    return 1;
-  }
-  const bool written = count == 0 || std::fwrite(data, 1, count, file) == count;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::fprintf(stderr, writeMessage, path);
-    return 1;
-  }
-  return 0;
+  common::Failure failed = output.prepared;
+  if (!failed) failed = output.outputs.writeWhole({std::vector<uint8_t>(data, data + count)});
+  if (!failed) return 0;
+  const bool written = failed.step == common::Step::write || failed.step == common::Step::replace;
+  std::fprintf(stderr, written ? writeMessage : createMessage, output.path);
+  return 1;
 }

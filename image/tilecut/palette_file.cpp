@@ -23,9 +23,9 @@ size_t convertPalette(const smsimage::Image& image, uint8_t* palette) {
 
 }  // namespace
 
-int32_t writePalette(const smsimage::Image& image, const char* path) {
+int32_t writePalette(const smsimage::Image& image, Output& output) {
   uint8_t palette[256];
   const size_t count = convertPalette(image, palette);
-  return writeOutput(path, palette, count, "Cannot create palette file: %s\n",
+  return writeOutput(output, palette, count, "Cannot create palette file: %s\n",
                      "Cannot write to palette file: %s\n");
 }

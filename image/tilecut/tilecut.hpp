@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image.hpp"
+#include "outputs.hpp"
 
 // Band heights in pixel rows, top band first, from the `count` height
 // arguments at `args`, as many as an image `rows` high needs. The last
@@ -19,14 +20,23 @@ int32_t makeBandHeights(char** args, int count, int32_t rows,
 std::vector<uint8_t> encodeBands(const smsimage::Image& image,
                                  const std::vector<int32_t>& heights);
 
-int32_t writePalette(const smsimage::Image& image, const char* path);
+// The output file: checked against the image as soon as that is open,
+// written at the end of the run.
+struct Output {
+  explicit Output(const char* outputPath);
+  const char* path;
+  common::Outputs outputs;
+  common::Failure prepared;  // what the check found, told when writing
+};
 
-// Creates `path` and writes count bytes of data to it; on failure writes
+int32_t writePalette(const smsimage::Image& image, Output& output);
+
+// Writes count bytes of data as the output; on failure writes
 // createMessage or writeMessage (with the path) to standard error.
-int32_t writeOutput(const char* path, const uint8_t* data, size_t count,
+int32_t writeOutput(Output& output, const uint8_t* data, size_t count,
                     const char* createMessage, const char* writeMessage);
 
-// Opens the image, refuses an output that is the image itself, and reads
-// the parts asked for.
-int32_t readInput(const char* imagePath, const char* outputPath,
-                  smsimage::ImageParts parts, smsimage::Image& image);
+// Opens the image, checks the output against it (refusing the image itself
+// at once), and reads the parts asked for.
+int32_t readInput(const char* imagePath, smsimage::ImageParts parts, smsimage::Image& image,
+                  Output& output);

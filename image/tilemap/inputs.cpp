@@ -10,6 +10,9 @@ namespace {
 
 using smsimage::ImageFault;
 
+// 512 tiles of 32 bytes: all the pattern memory the console has.
+constexpr size_t tilesetLimit = 512 * 32;
+
 const char* faultReason(ImageFault fault) {
   switch (fault) {
     case ImageFault::noFileHeader:
@@ -39,50 +42,37 @@ const char* faultReason(ImageFault fault) {
 
 }  // namespace
 
-int openInput(const std::string& path, Input& input) {
-  input.path = path;
-  input.file = std::fopen(path.c_str(), "rb");
-  if (input.file == nullptr) return failWithErrno(path, errno);
-  struct stat status;
-  if (fstat(fileno(input.file), &status) != 0) {
-    const int error = errno;
-    closeInput(input);
-    return failWithErrno(path, error);
-  }
-  if (S_ISDIR(status.st_mode)) {
-    closeInput(input);
-    return failWithErrno(path, EISDIR);
-  }
-  input.id = FileId{status.st_dev, status.st_ino};
+// A folder is refused as soon as it is opened, as the system would refuse
+// to read it.
+int openInputPath(const std::string& path, Input& input) {
+  if (common::Failure f = common::openInput(path, input)) return failWith(f);
+  struct stat facts;
+  if (fstat(input.fd(), &facts) == 0 && S_ISDIR(facts.st_mode)) return failWithErrno(path, EISDIR);
   return 0;
 }
 
-void closeInput(Input& input) {
-  if (input.file != nullptr) std::fclose(input.file);
-  input.file = nullptr;
-}
-
 int readPicture(Input& input, smsimage::ImageParts parts, smsimage::Image& image) {
-  smsimage::ImageRead read = smsimage::readImage(input.file, parts);
-  closeInput(input);
-  if (read.fault != ImageFault::none) return fail(input.path, faultReason(read.fault));
+  FILE* file = fdopen(input.fd(), "rb");
+  if (file == nullptr) return failWithErrno(input.path(), errno);
+  input.release();
+  smsimage::ImageRead read = smsimage::readImage(file, parts);
+  std::fclose(file);
+  if (read.fault != ImageFault::none) return fail(input.path(), faultReason(read.fault));
   image = std::move(read.image);
   return 0;
 }
 
 int readTileset(Input& input, std::vector<uint8_t>& tiles) {
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, input.file)) > 0) {
-    tiles.insert(tiles.end(), chunk, chunk + got);
+  const common::Failure f = common::readAll(input, tilesetLimit, tiles);
+  input.close();
+  if (f.step == common::Step::tooLarge) {
+    return fail(input.path(), "longer than " + std::to_string(tilesetLimit) +
+                                  " bytes, the 512 tiles the video memory holds");
   }
-  const bool failed = std::ferror(input.file) != 0;
-  const int error = errno;
-  closeInput(input);
-  if (failed) return failWithErrno(input.path, error);
+  if (f) return failWith(f);
   if (tiles.size() % 32 != 0) {
-    return fail(input.path, "length " + std::to_string(tiles.size()) +
-                                " bytes is not a whole number of 32-byte tiles");
+    return fail(input.path(), "length " + std::to_string(tiles.size()) +
+                                  " bytes is not a whole number of 32-byte tiles");
   }
   return 0;
 }

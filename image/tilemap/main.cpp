@@ -4,12 +4,11 @@
 //
 // The run: inputs opened; outputs checked (writable, none naming another or
 // an input); inputs read; cells matched; every output written, or none.
-#include <signal.h>
-
 #include <cstdio>
 #include <new>
 #include <stdexcept>
 
+#include "cleanup.hpp"
 #include "color.hpp"
 #include "tilemap.hpp"
 
@@ -26,16 +25,13 @@ struct Inputs {
   std::vector<Input> list;
   int tileset = -1;  // place in the list, or -1
   int mask = -1;
-  ~Inputs() {
-    for (Input& input : list) closeInput(input);
-  }
 };
 
 // Opens `path` at the end of the list and sets `place` to it.
 int openNext(const std::string& path, Inputs& inputs, int& place) {
   inputs.list.emplace_back();
   place = int(inputs.list.size() - 1);
-  return openInput(path, inputs.list.back());
+  return openInputPath(path, inputs.list.back());
 }
 
 int openInputs(const Options& o, Inputs& inputs) {
@@ -44,6 +40,17 @@ int openInputs(const Options& o, Inputs& inputs) {
   if (o.tileset && openNext(*o.tileset, inputs, inputs.tileset) != 0) return 1;
   if (o.priorityMask && openNext(*o.priorityMask, inputs, inputs.mask) != 0) return 1;
   return 0;
+}
+
+// The outputs in the order TILES, MAP, PAL, checked against the inputs and
+// each other before anything is read.
+int prepareOutputs(const Options& o, const Inputs& inputs, common::Outputs& outputs) {
+  outputs.add(o.tiles);
+  outputs.add(o.map);
+  if (o.palette) outputs.add(*o.palette);
+  std::vector<common::Outputs::Named> named;
+  for (const Input& input : inputs.list) named.push_back({input.path(), input.id()});
+  return failWith(outputs.prepare(named));
 }
 
 std::vector<uint8_t> paletteBytes(const Image& image, bool spritePalette) {
@@ -82,28 +89,25 @@ int readInputs(const Options& o, Inputs& inputs, Read& read) {
 int run(const Options& o) {
   Inputs inputs;
   if (openInputs(o, inputs) != 0) return 1;
-  std::vector<Output> outputs(o.palette ? 3 : 2);
-  outputs[0].path = o.tiles;
-  outputs[1].path = o.map;
-  if (o.palette) outputs[2].path = *o.palette;
+  common::Outputs outputs("tilemap");
   Read read;
   Tiling tiling;
-  if (prepareOutputs(outputs, inputs.list) != 0 ||
-      readInputs(o, inputs, read) != 0 ||
+  if (prepareOutputs(o, inputs, outputs) != 0 || readInputs(o, inputs, read) != 0 ||
       tileCells(read.image, o.image, o, read.tileset, read.priorityCells, tiling) != 0) {
     return 1;
   }
-  outputs[0].bytes = tilesFileBytes(o.tiles, tiling.newTiles);
-  outputs[1].bytes = mapFileBytes(o.map, tiling.entries, size_t(read.image.width / 8));
-  if (o.palette) outputs[2].bytes = paletteBytes(read.image, tiling.spritePalette);
-  return writeOutputs(outputs);
+  std::vector<std::vector<uint8_t>> contents;
+  contents.push_back(tilesFileBytes(o.tiles, tiling.newTiles));
+  contents.push_back(mapFileBytes(o.map, tiling.entries, size_t(read.image.width / 8)));
+  if (o.palette) contents.push_back(paletteBytes(read.image, tiling.spritePalette));
+  return failWith(outputs.writeWhole(contents));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // A pipe closed at its far end is a failed write, reported as one.
-  signal(SIGPIPE, SIG_IGN);
+  common::ignoreBrokenPipe();
   Options options;
   switch (parseCommandLine(argc, argv, options)) {
     case Parsed::answered:

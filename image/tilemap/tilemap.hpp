@@ -5,14 +5,14 @@
 // (or "tilemap: reason" for the command line), and exit status 1.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "image.hpp"
+#include "input_file.hpp"
+#include "outputs.hpp"
 
 struct Options {
   std::string image;
@@ -37,25 +37,11 @@ Parsed parseCommandLine(int argc, char** argv, Options& options);
 int fail(const std::string& path, const std::string& reason);
 int failWithErrno(const std::string& path, int error);
 
-// Which file an open file or an existing path is.
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileId& other) const {
-    return device == other.device && inode == other.inode;
-  }
-};
+// An input named on the command line, opened (common/input_file.hpp).
+using Input = common::Input;
 
-// An input named on the command line, opened.
-struct Input {
-  std::string path;
-  FILE* file = nullptr;
-  FileId id;
-};
-
-// Opens `path` for reading; refuses a folder.
-int openInput(const std::string& path, Input& input);
-void closeInput(Input& input);
+// Opens `path` for reading.
+int openInputPath(const std::string& path, Input& input);
 
 // Reads the picture (or a mask) from an opened input; `parts` as for
 // smsimage::readImage. Closes the input.
@@ -82,28 +68,8 @@ int tileCells(const smsimage::Image& image, const std::string& imagePath,
               const Options& options, const std::vector<uint8_t>& tileset,
               const std::vector<uint8_t>& priorityCells, Tiling& tiling);
 
-// An output file: where its bytes go and how they get there.
-struct Output {
-  std::string path;  // as given, for messages
-  std::vector<uint8_t> bytes;
-  std::string destination;  // symbolic links followed
-  bool exists = false;
-  bool inPlace = false;  // exists and is no regular file: written through
-  FileId id;             // when it exists
-  mode_t mode = 0;       // permission bits for the new file
-  std::string temporary;  // beside the destination while it is written
-};
-
-// Works out where each output goes and refuses, before anything is
-// written, outputs that cannot be written, that name each other or that
-// name one of the inputs.
-int prepareOutputs(std::vector<Output>& outputs, const std::vector<Input>& inputs);
-
-// Writes every output: regular ones to a temporary file beside their
-// destination, then the others in place, then renames the temporary files
-// over their destinations. On failure no destination has been replaced and
-// no temporary file is left.
-int writeOutputs(std::vector<Output>& outputs);
+// Words a failure of the common library as tilemap's message.
+int failWith(const common::Failure& failure);
 
 // The bytes of TILES and MAP as their suffixes ask: raw, or compressed for
 // ".psgcompr" and ".stmcompr".

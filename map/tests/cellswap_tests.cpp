@@ -121,6 +121,7 @@ struct MapFacts {
 };
 
 TEST(RealMaps, MegaDriveMapsConverted) {
+  SKIP_WITHOUT_FIXTURES();
   const std::vector<MapFacts> maps = {
       {"tanglewood_BEC_LOGO_MAP.BIN", 0, 0},
       {"tanglewood_CONTROLS_MAP.bin", 26, 32},

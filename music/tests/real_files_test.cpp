@@ -57,6 +57,8 @@ using tunes::summary;
 
 class RealTuneTest : public testing::TestWithParam<RealTune> {
  protected:
+  void SetUp() override { SKIP_WITHOUT_FIXTURES(); }
+
   std::string file() const {
     return runner::readFile(runner::fixture(std::string("real/vgm/") + GetParam().file));
   }

@@ -79,7 +79,8 @@ check_converted() {
   local file
   for file in sprites.ptn sprites.pal png_sprites.ptn png_sprites.pal jingle.sn7 frame_sms.bin \
               background.psgcompr background.stmcompr \
-              background.ptn background.map background.pal; do
+              background.ptn background.map background.pal \
+              walk.tiles walk_frames.c walk_frames.h walk.pal walk_tall.psgcompr walk_tall.frames; do
     [[ -s $tmp/out/$file ]] || fail "demo.sh did not write $file"
   done
 }

@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 
 class FailurePaths : public testing::TestWithParam<ProgramCase> {
  protected:
+  void SetUp() override {
+    if (GetParam().needsFixtures) SKIP_WITHOUT_FIXTURES();
+  }
+
   runner::TempDir dir;
   std::string input = dir.file("input");
   std::string output = dir.file(GetParam().outputName);

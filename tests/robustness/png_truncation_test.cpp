@@ -13,6 +13,7 @@ using robustness::refused;
 TEST(Truncation, PngRefusedAtEveryCut) {
   // An indexed PNG made by an image library: signature 0-7, IHDR chunk 8-32,
   // then the palette and the pixel data, IEND in the last 12 bytes.
+  SKIP_WITHOUT_FIXTURES();
   const std::string image = runner::readFile(runner::fixture("interop/p16x24__pil_png.png"));
   ASSERT_GT(image.size(), 60u);
   const char* png = "Cannot read PNG file: %s\n";
@@ -25,6 +26,7 @@ TEST(Truncation, PngRefusedAtEveryCut) {
 
 TEST(Truncation, PngForPaletteRefusedAtEveryCut) {
   // The palette comes from PLTE, but the file must still be whole.
+  SKIP_WITHOUT_FIXTURES();
   const std::string image = runner::readFile(runner::fixture("interop/p16x24__pil_png.png"));
   const char* png = "Cannot read PNG file: %s\n";
   robustness::runCuts(TILECUT_BIN, image, "colours.pal", true,

@@ -28,11 +28,12 @@ std::vector<ProgramCase> programCases() {
                    "Cannot open BMP file: %s\n", "Cannot create palette file: %s\n",
                    "Cannot write to palette file: %s\n", "Cannot create palette file: %s\n"});
   // An indexed PNG goes through the same output stages.
-  const std::string png = runner::readFile(runner::fixture("interop/p16x24__pil_png.png"));
+  const std::string pngPath = runner::fixture("interop/p16x24__pil_png.png");
+  const std::string png = runner::fixturesMissing().empty() ? runner::readFile(pngPath) : "";
   cases.push_back({"TilecutPngPatterns", TILECUT_BIN, png, "tiles.ptn", true,
                    "Cannot open BMP file: %s\n", "Cannot read file header from BMP file: %s\n",
                    "Cannot open BMP file: %s\n", "Cannot create pattern file: %s\n",
-                   "Cannot write to pattern file: %s\n", "Cannot create pattern file: %s\n"});
+                   "Cannot write to pattern file: %s\n", "Cannot create pattern file: %s\n", true});
 #endif
 #ifdef TUNEPRESS_BIN
   // PSG writes only: no diagnostics before the output is written.

@@ -25,6 +25,7 @@ struct ProgramCase {
   std::string outputFolderMissing;
   std::string outputDeviceFull;
   std::string outputReadOnly;
+  bool needsFixtures = false;  // its input is read from the fixtures
 };
 
 // Test names show the label only.

@@ -1,5 +1,7 @@
 #include "runner.hpp"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -57,6 +59,36 @@ void pump(int outFd, int errFd, int inFd, const std::string& input, Result& r) {
 }
 
 }  // namespace
+
+Result runIntoClosedPipe(const std::string& program, const std::vector<std::string>& args) {
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) || pipe(errPipe)) throw std::runtime_error("pipe failed");
+  close(outPipe[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  for (int fd : {outPipe[1], errPipe[0], errPipe[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (rc != 0) {
+    close(errPipe[0]);
+    throw std::runtime_error("cannot start " + program);
+  }
+  Result r;
+  pump(-1, errPipe[0], -1, std::string(), r);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return r;
+}
 
 Result run(const std::string& program, const std::vector<std::string>& args,
            const std::string* input) {
@@ -174,6 +206,23 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string fixture(const std::string& relative) {
   return std::string(SMS_FIXTURES_DIR) + "/" + relative;
+}
+
+std::string fixturesMissing() {
+  std::error_code error;
+  if (std::filesystem::is_directory(SMS_FIXTURES_DIR, error)) return "";
+  return std::string("no fixtures at ") + SMS_FIXTURES_DIR +
+         " (a clone of the project alone; set -DSMS_SHARED_DIR=... to point at them)";
+}
+
+std::vector<std::string> fixtureNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(fixture(folder), error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string bytes(std::initializer_list<int> values) {

@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// Skips the test, with the reason, when the fixtures are missing.
+#define SKIP_WITHOUT_FIXTURES()                                          \
+  do {                                                                   \
+    const std::string missingFixtures_ = runner::fixturesMissing();      \
+    if (!missingFixtures_.empty()) GTEST_SKIP() << missingFixtures_;     \
+  } while (0)
+
 namespace runner {
 
 struct Result {
@@ -17,6 +24,11 @@ struct Result {
 // input from /dev/null unless `input` is given. Waits for it to end.
 Result run(const std::string& program, const std::vector<std::string>& args,
            const std::string* input = nullptr);
+
+// Runs `program` with standard output a pipe whose reader has gone (a
+// closed pipe: writing there fails with EPIPE, or kills a program that does
+// not ignore SIGPIPE); `out` stays empty, `err` holds standard error.
+Result runIntoClosedPipe(const std::string& program, const std::vector<std::string>& args);
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes away.
@@ -61,6 +73,25 @@ bool exists(const std::string& path);
 
 // Path of a file under the shared, read-only fixtures folder.
 std::string fixture(const std::string& relative);
+
+// The fixtures are real files made by other tools, kept beside the project
+// (../shared/fixtures, or -DSMS_SHARED_DIR=...), not in it: a clone of the
+// project alone has none. Empty when they are there; else why a test that
+// needs them is skipped.
+std::string fixturesMissing();
+
+// The names of the files in a fixtures folder, sorted; none when the
+// fixtures are missing.
+std::vector<std::string> fixtureNames(const std::string& folder);
+
+// A test's parameters read from the fixtures, or, when there are none, the
+// one stand-in case given, whose test then skips: so that a clone without
+// the fixtures still lists the test, as skipped with the reason.
+template <typename Case>
+std::vector<Case> casesOrStandIn(std::vector<Case> cases, const Case& standIn) {
+  if (!fixturesMissing().empty()) return {standIn};
+  return cases;
+}
 
 // Bytes from a list of small numbers: bytes({0x42, 0x4D}).
 std::string bytes(std::initializer_list<int> values);

@@ -134,10 +134,12 @@ size_t checkFolder(const std::string& folder) {
 }
 
 TEST(TilemapCompressed, RealPicturesDecodeToTheRawOutputs) {
+  SKIP_WITHOUT_FIXTURES();
   EXPECT_GE(checkFolder("real/image"), 8u);  // of 15: the 8-bit bitmap and the indexed PNGs
 }
 
 TEST(TilemapCompressed, InteropPicturesDecodeToTheRawOutputs) {
+  SKIP_WITHOUT_FIXTURES();
   EXPECT_GE(checkFolder("interop"), 34u);  // of 95; the others are RLE, OS/2, 4-bit, RGB...
 }
 

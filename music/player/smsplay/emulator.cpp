@@ -1,6 +1,7 @@
 #include "emulator.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -15,8 +16,11 @@ namespace {
 constexpr unsigned sampleRate = 44100;
 const char mamePlugins[] = "/usr/share/games/mame/plugins";
 
+// A recording may run to ten minutes of 44.1 kHz stereo.
+constexpr size_t recordingLimit = size_t(256) << 20;
+
 std::string needProgram(const std::string& name, const std::string& package) {
-  std::string path = findProgram(name);
+  std::string path = common::findProgram(name);
   if (path.empty()) throw Failure(name + " not found (Debian: apt-get install " + package + ")");
   return path;
 }
@@ -65,55 +69,64 @@ std::string logTail(const std::string& path) {
   return last.empty() ? "" : " (" + last + ")";
 }
 
+// Runs the helper to its end; throws Failure when it could not start, ran
+// past its time or failed, with the last line it logged.
+void runOrFail(const common::Launch& launch, const std::string& name) {
+  common::Ended ended;
+  if (common::Failure f = common::runHelper(launch, ended)) {
+    throw Failure("cannot start " + f.path + " (" + std::strerror(f.error) + ")");
+  }
+  const std::string tail = launch.log.empty() ? "" : logTail(launch.log);
+  if (ended.timedOut) throw Failure(name + " ran past its time and was stopped" + tail);
+  if (ended.status != 0)
+    throw Failure(name + " failed (exit status " + std::to_string(ended.status) + ")" + tail);
+}
+
 void runMameRecording(const std::string& romPath, double seconds, const std::string& work) {
   std::string mame = needProgram("mame", "mame");
-  std::string timeout = needProgram("timeout", "coreutils");
   long frames = static_cast<long>(std::ceil(seconds * framesPerSecond)) + 2;
   long emulated = static_cast<long>(std::ceil(seconds)) + 3;  // start-up and margin
-  std::vector<std::string> argv = {timeout, "-k", "5", std::to_string(emulated + 60)};
-  std::vector<std::string> command = mameCommand(mame, romPath, work);
-  argv.insert(argv.end(), command.begin(), command.end());
-  std::vector<std::string> options = {
+  common::Launch launch;
+  launch.argv = mameCommand(mame, romPath, work);
+  const std::vector<std::string> options = {
       "-video", "none", "-sound", "none", "-nothrottle", "-seconds_to_run", std::to_string(emulated),
       "-wavwrite", work + "/sound.wav", "-samplerate", std::to_string(sampleRate),
       "-pluginspath", dataFolder() + "/mame;" + mamePlugins, "-plugin", "sn7tap"};
-  argv.insert(argv.end(), options.begin(), options.end());
-  Launch launch{argv,
-                {"SN7TAP_LOG=" + work + "/tap.log", "SN7TAP_FRAMES=" + std::to_string(frames),
-                 "HOME=" + work, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"},
-                work, work + "/mame.log"};
-  int status = runToEnd(launch);
-  if (status != 0)
-    throw Failure("MAME failed (exit status " + std::to_string(status) + ")" + logTail(work + "/mame.log"));
+  launch.argv.insert(launch.argv.end(), options.begin(), options.end());
+  launch.env = {"SN7TAP_LOG=" + work + "/tap.log", "SN7TAP_FRAMES=" + std::to_string(frames),
+                "HOME=" + work, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"};
+  launch.directory = work;
+  launch.log = work + "/mame.log";
+  launch.seconds = double(emulated + 60);
+  runOrFail(launch, "MAME");
 }
 
 }  // namespace
 
-void recordWav(const std::string& romPath, double seconds, const std::string& wavPath,
-               const std::string& work) {
+std::vector<uint8_t> recordWav(const std::string& romPath, double seconds,
+                               const std::string& work) {
   runMameRecording(romPath, seconds, work);
   TapLog log = readTapLog(work + "/tap.log");
   if (!log.error.empty()) throw Failure("the MAME plugin failed: " + log.error);
   if (!log.started || !log.ended) throw Failure("MAME stopped before the tune was recorded");
   std::string recording = work + "/sound.wav";
-  std::vector<uint8_t> bytes = readBytes(recording, "MAME's recording");
+  std::vector<uint8_t> bytes = readBytes(recording, "MAME's recording", recordingLimit);
   WavLayout wav = parseWav(bytes, recording);
   size_t first = static_cast<size_t>(std::llround(log.startSeconds * wav.rate));
   size_t count = static_cast<size_t>(std::llround(seconds * wav.rate));
-  writeOutput(wavPath, cutWav(bytes, wav, first, count));
+  return cutWav(bytes, wav, first, count);
 }
 
 void openWindow(const std::string& romPath, const std::string& work) {
-  std::string mednafen = findProgram("mednafen");
-  Launch launch;
+  std::string mednafen = common::findProgram("mednafen");
+  common::Launch launch;
   if (!mednafen.empty()) {
     launch.argv = {mednafen, "-force_module", "sms", romPath};
   } else {
-    std::string mame = findProgram("mame");
+    std::string mame = common::findProgram("mame");
     if (mame.empty()) throw Failure("no emulator found (Debian: apt-get install mednafen, or mame)");
     launch.argv = mameCommand(mame, romPath, work);
     launch.argv.push_back("-window");
   }
-  int status = runToEnd(launch);
-  if (status != 0) throw Failure(launch.argv[0] + " failed (exit status " + std::to_string(status) + ")");
+  runOrFail(launch, launch.argv[0]);
 }

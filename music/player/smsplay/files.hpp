@@ -1,10 +1,15 @@
 // Files smsplay reads and writes: its own data (the player's built code and
-// the MAME plugin), a temporary folder, and outputs kept whole.
+// the MAME plugin), inputs read within a limit, and its outputs, written
+// whole or not at all (common/outputs.hpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "failure.hpp"
+#include "outputs.hpp"
 
 // Folder of the player's built code (smsplay-rom.bin) and of the MAME
 // plugin (mame/sn7tap): beside the program in the build tree, or in
@@ -15,27 +20,12 @@ std::string dataFolder();
 // else smsplay-rom.bin in dataFolder(). Sets `path` to the file read.
 std::vector<uint8_t> readPlayerCode(std::string& path);
 
-// Writes the whole of `bytes` to `path`. A regular file (or a new one) is
-// written beside it and renamed over it, so a failed run leaves it as it
-// was; anything else (a device, a pipe) is written in place.
-void writeOutput(const std::string& path, const std::vector<uint8_t>& bytes);
+// The whole file, at most `limit` bytes; throws Failure
+// "cannot read WHAT (reason): PATH".
+std::vector<uint8_t> readBytes(const std::string& path, const std::string& what, size_t limit);
 
-// True when both paths name one existing file (any spelling or link).
-bool sameFile(const std::string& a, const std::string& b);
+// A failed step of common's, as smsplay words it.
+Failure failureOf(const common::Failure& failed);
 
-// The whole file; throws Failure "cannot read WHAT (reason): PATH".
-std::vector<uint8_t> readBytes(const std::string& path, const std::string& what);
-
-// A fresh folder under $TMPDIR (or /tmp), removed with what it holds.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+// Writes every output whole (common::Outputs::writeWhole); throws Failure.
+void writeAll(common::Outputs& outputs, const std::vector<std::vector<uint8_t>>& contents);

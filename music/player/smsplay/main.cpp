@@ -10,10 +10,13 @@
 #include <string>
 
 #include "cartridge.hpp"
+#include "cleanup.hpp"
+#include "console.hpp"
 #include "emulator.hpp"
 #include "failure.hpp"
 #include "files.hpp"
 #include "sn7_stream.hpp"
+#include "temp_folder.hpp"
 
 namespace {
 
@@ -37,10 +40,11 @@ struct Options {
   double seconds = 0;  // 0: the tune's own length
 };
 
-[[noreturn]] void usageError() {
-  std::fputs(usageText, stderr);
-  std::exit(1);
-}
+// The command line's shape is wrong: main shows the usage on standard
+// error.
+struct UsageError {};
+
+[[noreturn]] void usageError() { throw UsageError{}; }
 
 double parseSeconds(const std::string& text) {
   char* end = nullptr;
@@ -83,14 +87,12 @@ Options parseOptions(int argc, char** argv) {
   return o;
 }
 
-bool answered(int argc, char** argv) {
+// --help or --version anywhere before "--": answered, with its exit status.
+bool answered(int argc, char** argv, int& status) {
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
-      std::fputs(usageText, stdout);
-      return true;
-    }
-    if (!std::strcmp(argv[i], "--version")) {
-      std::puts("smsplay " SMS_VERSION);
+    const bool help = !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help");
+    if (help || !std::strcmp(argv[i], "--version")) {
+      status = common::printChecked(help ? usageText : "smsplay " SMS_VERSION "\n") ? 0 : 1;
       return true;
     }
   }
@@ -101,30 +103,49 @@ double tuneSeconds(const Sn7Stream& stream) {
   return std::min(maxSeconds, static_cast<double>(sn7Frames(stream)) / framesPerSecond);
 }
 
+// The tune opened, then the outputs checked against it and each other,
+// before anything is read, built or recorded; both outputs written together
+// at the end, or neither.
 void play(const Options& o) {
-  Sn7Stream stream = readSn7(o.tune);
+  common::Input tuneFile;
+  if (common::Failure f = common::openInput(o.tune, tuneFile))
+    throw Failure("cannot read sn7 file (" + std::string(std::strerror(f.error)) + "): " + o.tune);
+  common::Outputs outputs("smsplay");
   for (const std::string& out : {o.rom, o.wav})
-    if (!out.empty() && sameFile(out, o.tune)) throw Failure("the output is the tune file itself: " + out);
+    if (!out.empty()) outputs.add(out);
+  if (common::Failure f = outputs.prepare({{o.tune, tuneFile.id()}})) throw failureOf(f);
+  Sn7Stream stream = readSn7(tuneFile);
+  tuneFile.close();
   std::string codePath;
   std::vector<uint8_t> code = readPlayerCode(codePath);
   std::vector<uint8_t> image = buildCartridge(code, stream.bytes, codePath, o.tune);
-  if (!o.rom.empty()) writeOutput(o.rom, image);
-  if (!o.rom.empty() && o.wav.empty()) return;
-  TempFolder work;
-  std::string romPath = work.file("tune.sms");
-  writeOutput(romPath, image);
-  if (o.wav.empty())
-    openWindow(romPath, work.path());
-  else
-    recordWav(romPath, o.seconds > 0 ? o.seconds : tuneSeconds(stream), o.wav, work.path());
+  std::vector<std::vector<uint8_t>> contents;
+  if (!o.rom.empty()) contents.push_back(image);
+  if (o.wav.empty() && !o.rom.empty()) return writeAll(outputs, contents);
+  common::TempFolder work;
+  if (common::Failure f = work.make("smsplay"))
+    throw Failure("cannot make a temporary folder (" + std::string(std::strerror(f.error)) + ")");
+  common::Outputs rom("smsplay");
+  rom.add(work.file("tune.sms"));
+  if (common::Failure f = rom.prepare()) throw failureOf(f);
+  writeAll(rom, {image});
+  if (o.wav.empty()) return openWindow(work.file("tune.sms"), work.path());
+  const double seconds = o.seconds > 0 ? o.seconds : tuneSeconds(stream);
+  contents.push_back(recordWav(work.file("tune.sms"), seconds, work.path()));
+  writeAll(outputs, contents);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (answered(argc, argv)) return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  common::ignoreBrokenPipe();
+  int status = 0;
+  if (answered(argc, argv, status)) return status;
   try {
     play(parseOptions(argc, argv));
+  } catch (const UsageError&) {
+    std::fputs(usageText, stderr);
+    return 1;
   } catch (const Failure& f) {
     std::fprintf(stderr, "smsplay: %s\n", f.what());
     return 1;

@@ -1,8 +1,11 @@
 #include "sn7_stream.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "cartridge.hpp"
 #include "failure.hpp"
 #include "files.hpp"
 
@@ -46,9 +49,34 @@ void checkLoop(const Sn7Stream& s, const std::string& path) {
 
 }  // namespace
 
-Sn7Stream readSn7(const std::string& path) {
+namespace {
+
+[[noreturn]] void tooLong(const std::string& size, const std::string& path) {
+  throw Failure("too long for a cartridge (" + size + " bytes, at most " +
+                std::to_string(maxBankedStream) + "): " + path);
+}
+
+// No further than the longest stream a cartridge holds: a device that
+// never ends (/dev/zero) is refused as soon as it has given more.
+std::vector<uint8_t> readStream(common::Input& input) {
+  struct stat facts;
+  if (fstat(input.fd(), &facts) == 0 && S_ISREG(facts.st_mode) &&
+      size_t(facts.st_size) > maxBankedStream) {
+    tooLong(std::to_string(facts.st_size), input.path());
+  }
+  std::vector<uint8_t> bytes;
+  const common::Failure f = common::readAll(input, maxBankedStream, bytes);
+  if (f.step == common::Step::tooLarge) tooLong("over " + std::to_string(maxBankedStream), input.path());
+  if (f) throw Failure("cannot read sn7 file (" + std::string(std::strerror(f.error)) + "): " + input.path());
+  return bytes;
+}
+
+}  // namespace
+
+Sn7Stream readSn7(common::Input& input) {
+  const std::string& path = input.path();
   Sn7Stream s;
-  s.bytes = readBytes(path, "sn7 file");
+  s.bytes = readStream(input);
   if (s.bytes.size() < 3) malformed(path, "shorter than 3 bytes");
   if (s.bytes.back() != endCode) malformed(path, "no end code 0x60 as its last byte");
   s.loop = s.bytes[0] | s.bytes[1] << 8;

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "input_file.hpp"
+
 struct Sn7Stream {
   std::vector<uint8_t> bytes;
   unsigned loop = 0;  // the loop word: offset of the loop, 0 = none
 };
 
-// Reads and checks PATH; throws Failure naming it when it is missing or
-// malformed.
-Sn7Stream readSn7(const std::string& path);
+// Reads the opened input and checks it; throws Failure naming it when it
+// cannot be read or is malformed.
+Sn7Stream readSn7(common::Input& input);
 
 // Frames the tune plays before the end code: the intro and one pass of the
 // loop; or, with no loop, the whole tune and the frame of its closing

@@ -37,7 +37,7 @@ std::vector<TuneCase> realTunes() {
     cases.push_back({entry.path().stem().string(), bytes, true});
   }
   std::sort(cases.begin(), cases.end(), [](const TuneCase& a, const TuneCase& b) { return a.name < b.name; });
-  return cases;
+  return runner::casesOrStandIn(cases, TuneCase{"fixtures_missing", "", true});
 }
 
 std::vector<TuneCase> madeTunes() {
@@ -86,6 +86,7 @@ Comparison playAndCompare(const TuneCase& c, const std::string& playerCode = "")
 class PlayerOnConsole : public testing::TestWithParam<TuneCase> {};
 
 TEST_P(PlayerOnConsole, WritesEachFrameWhatTheTuneAsks) {
+  if (GetParam().name == "fixtures_missing") SKIP_WITHOUT_FIXTURES();
   std::string missing = consoleMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
   const TuneCase& c = GetParam();

@@ -64,6 +64,7 @@ std::string convert(const std::string& fixture, const runner::TempDir& dir) {
 }
 
 TEST(SmsplayWav, RealTuneLastsItsFrames) {
+  SKIP_WITHOUT_FIXTURES();
   std::string missing = consoleMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
   runner::TempDir dir;
@@ -85,6 +86,7 @@ TEST(SmsplayWav, RealTuneLastsItsFrames) {
 }
 
 TEST(SmsplayWav, SecondsAskedForALoopingTune) {
+  SKIP_WITHOUT_FIXTURES();
   std::string missing = consoleMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
   runner::TempDir dir;

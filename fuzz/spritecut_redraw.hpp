@@ -1,0 +1,31 @@
+// What spritecut_fuzz asks of a run that succeeded: its outputs well
+// formed (whole tiles or a valid .psgcompr file, one table per frame each
+// ended by 0x80, a 16-byte palette, a header that counts them), and every
+// frame drawn back from them the sheet, opaque pixel for opaque pixel,
+// with nothing drawn where it is transparent, no sprite drawing outside
+// its frame or over another, at most 64 a frame, each pattern stored once.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "image.hpp"
+
+namespace spritecheck {
+
+struct Settings {
+  bool tall = false, pack = false, palette = false;
+  bool source = false;  // FRAMES ends in .c
+  bool psg = false;     // TILES ends in .psgcompr
+  std::optional<std::string> frame, origin, base;  // the options' texts
+};
+
+struct Outputs {
+  std::string tiles, frames, header, palette;
+};
+
+// What is wrong with the outputs of a success on `sheet` (as the shared
+// reader reads it), or "".
+std::string judge(const Settings& settings, const smsimage::Image& sheet, const Outputs& outputs);
+
+}  // namespace spritecheck
