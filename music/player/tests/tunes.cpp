@@ -29,6 +29,11 @@ VgmMaker& VgmMaker::repeat(int code, unsigned times) {
   return *this;
 }
 
+VgmMaker& VgmMaker::version(uint32_t v) {
+  put32(bytes_, 0x08, v);
+  return *this;
+}
+
 std::string VgmMaker::finish() {
   command({0x66});
   put32(bytes_, 0x04, static_cast<uint32_t>(bytes_.size() - 4));
@@ -123,6 +128,21 @@ std::string longBanked() {
   return m.finish();
 }
 
+// Writes between commands 0x40-0x4E of the file's version: one operand
+// byte before 1.60, two from then on. The operands read as a frame wait
+// and a write, so a walk that takes them for other lengths goes wrong.
+std::string reservedCommands(uint32_t version) {
+  Values v;
+  VgmMaker m(60);
+  m.version(version).write(0x9F);
+  for (int c = 0x40; c <= 0x4E; ++c) {
+    m.command({c, 0x62});
+    if (version >= 0x160) m.command({0x50});
+    m.write(v.next()).command({0x62});
+  }
+  return m.finish();
+}
+
 // A value as an sn7 write code (data bytes have bits 7 and 6 clear).
 char writeCode(unsigned value) { return static_cast<char>(value & 0x80 ? value : value & 0x3F); }
 
@@ -190,7 +210,9 @@ std::vector<MadeTune> madeVgmTunes() {
           {"loop_from_the_middle", loopFromTheMiddle()},
           {"frame_wait_runs", frameWaitRuns()},
           {"crowded_frame", crowdedFrame()},
-          {"long_banked", longBanked()}};
+          {"long_banked", longBanked()},
+          {"reserved_commands_1_51", reservedCommands(0x151)},
+          {"reserved_commands_1_60", reservedCommands(0x160)}};
 }
 
 std::vector<MadeTune> madeSn7Tunes() {
