@@ -244,4 +244,67 @@ TEST_P(EffectsOverMusic, ChipStateEachFrameIsTheMixOfTheRules) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EffectsOverMusic, testing::ValuesIn(scenarios()), scenarioName);
 
+// smsplay --sfx=EFFECT.sn7@FRAME: the cartridge smsplay saves starts each
+// effect at that frame of the tune, priority 0, so that a later one takes
+// the place of one still playing; the effects lie below the header while a
+// long tune is banked. The model is given the same starts as calls made
+// after the frame before.
+class SmsplayEffects : public testing::TestWithParam<std::string> {};
+
+TEST_P(SmsplayEffects, CartridgeStartsEachEffectAtItsFrame) {
+  std::string missing = consoleMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  std::vector<std::string> names = {"platformexplorer_sfx_gem", "candykid_sfx_death01"};
+  for (const std::string& name : names)
+    if (!runner::exists(realVgm(name))) GTEST_SKIP() << runner::fixturesMissing();
+  runner::TempDir dir;
+  Mix mix;
+  std::string musicVgm = runner::readFile(realVgm(GetParam()));
+  mix.music = vgmTimeline(musicVgm);
+  runner::writeFile(dir.file("tune.sn7"), sn7Of(musicVgm, dir));
+  std::vector<std::string> effectVgm = {runner::readFile(realVgm(names[0])), runner::readFile(realVgm(names[1])),
+                                        noiseEffect()};
+  for (size_t i = 0; i < effectVgm.size(); ++i) {
+    mix.effects.push_back(vgmTimeline(effectVgm[i]));
+    runner::writeFile(dir.file("e" + std::to_string(i) + ".sn7"), sn7Of(effectVgm[i], dir));
+  }
+  struct Start {
+    uint64_t frame;
+    size_t effect;
+  };
+  const Start starts[] = {{40, 0}, {48, 2}, {50, 1}, {180, 2}, {300, 0}, {302, 0}, {1, 1}};
+  std::vector<std::string> args = {"--rom", dir.file("fx.sms")};
+  for (const Start& st : starts) {
+    args.push_back("--sfx=" + dir.file("e" + std::to_string(st.effect) + ".sn7") + "@" + std::to_string(st.frame));
+    mix.events.push_back({st.frame - 1, Call::SfxPlay, 0, st.effect});
+  }
+  std::stable_sort(mix.events.begin(), mix.events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  args.push_back(dir.file("tune.sn7"));
+  runner::Result made = runner::run(SMSPLAY_BIN, args);
+  ASSERT_EQ(made.status, 0) << made.err;
+  mix.frames = 420;
+  ConsoleLog log = playImageOnConsole(dir.file("fx.sms"), mix.frames + 2, dir);
+  ASSERT_EQ(log.problem, "");
+  MixExpected expected = mixExpected(mix);
+  std::vector<ChipState> logged = statesFromLog(log.writes, mix.frames);
+  size_t mismatches = 0;
+  std::string first;
+  for (uint64_t f = 0; f < mix.frames; ++f)
+    if (!(expected.afterFrame[f] == logged[f]) && mismatches++ == 0)
+      first = "frame " + std::to_string(f) + ": expected " + describe(expected.afterFrame[f]) + "\n  logged   " +
+              describe(logged[f]);
+  EXPECT_EQ(mismatches, 0u) << first;
+  // The first effect's first writes are logged in its frame, not before.
+  uint64_t firstEffectWrite = 0;
+  for (const PsgWrite& w : log.writes)
+    if (w.frame >= 1 && w.value == 0x94) {  // the gem's first latch
+      firstEffectWrite = w.frame;
+      break;
+    }
+  EXPECT_EQ(firstEffectWrite, 40u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunes, SmsplayEffects, testing::Values("candykid_mus_level", "smslinux_z80_heart_on_fire"));
+
 }  // namespace
