@@ -630,7 +630,8 @@ fast_latch:
         jp      fast_codes
 fast_v0:
         ld      de, #cp_v0
-        jr      fast_keep
+        ld      (de), a
+        jp      fast_codes
 fast_ch1:
         cp      #0xB0
         jr      nc, fast_v1
@@ -639,7 +640,8 @@ fast_ch1:
         jp      fast_codes
 fast_v1:
         ld      de, #cp_v1
-        jr      fast_keep
+        ld      (de), a
+        jp      fast_codes
 fast_ch23:
         cp      #0xE0
         jr      nc, fast_ch3
@@ -650,13 +652,16 @@ fast_ch23:
         jp      fast_codes
 fast_v2:
         ld      de, #cp_v2
-        jr      fast_keep
+        ld      (de), a
+        jp      fast_codes
 fast_ch3:
-        ld      de, #cp_n
         cp      #0xF0
-        jr      c, fast_keep
+        jr      nc, fast_v3
+        ld      de, #cp_n
+        ld      (de), a
+        jp      fast_codes
+fast_v3:
         ld      de, #cp_v3
-fast_keep:
         ld      (de), a
         jp      fast_codes
 
