@@ -38,6 +38,7 @@ struct Scenario {
   std::vector<std::string> effectVgm;
   std::vector<ScriptEvent> events;
   uint64_t frames;
+  std::string missing = "";  // why it cannot run (the fixtures are not there), or ""
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -170,22 +171,26 @@ std::string interleavedMusic() {
 std::vector<Scenario> scenarios() {
   std::vector<std::string> real = {"candykid_sfx_death01", "candykid_sfx_over", "platformexplorer_sfx_gem",
                                    "smslinux_sfx_stevepro"};
+  std::string missing;
   for (const std::string& name : real)
-    if (!runner::exists(realVgm(name))) return {};
+    if (!runner::exists(realVgm(name))) missing = runner::fixturesMissing();
+  for (const char* name : {"smslinux_z80_heart_on_fire", "candykid_mus_candykid"})
+    if (!runner::exists(realVgm(name))) missing = runner::fixturesMissing();
+  auto readReal = [&](const std::string& name) { return missing.empty() ? runner::readFile(realVgm(name)) : ""; };
   std::vector<std::string> effects;
-  for (const std::string& name : real) effects.push_back(runner::readFile(realVgm(name)));
+  for (const std::string& name : real) effects.push_back(readReal(name));
   effects.push_back(noiseEffect());
   effects.push_back(interleavedEffect());
   std::vector<Scenario> s;
-  s.push_back({"banked_real_tune_real_effects", runner::readFile(realVgm("smslinux_z80_heart_on_fire")), effects,
-               busyScript(effects.size(), 2400, 1), 2400});
-  s.push_back({"ending_real_tune", runner::readFile(realVgm("candykid_mus_candykid")), effects,
-               busyScript(effects.size(), 2400, 2), 2400});
-  s.push_back({"latch_interleaving", interleavedMusic(), effects, busyScript(effects.size(), 1500, 3), 1500});
+  s.push_back({"banked_real_tune_real_effects", readReal("smslinux_z80_heart_on_fire"), effects,
+               busyScript(effects.size(), 2400, 1), 2400, missing});
+  s.push_back({"ending_real_tune", readReal("candykid_mus_candykid"), effects, busyScript(effects.size(), 2400, 2),
+               2400, missing});
+  s.push_back({"latch_interleaving", interleavedMusic(), effects, busyScript(effects.size(), 1500, 3), 1500, missing});
   std::vector<ScriptEvent> alone = {{3, Call::SfxPlay, 0, 0}, {4, Call::NoteSfxPlaying}, {20, Call::SfxPlay, 1, 4},
                                     {30, Call::SfxPlay, 0, 5},  {31, Call::NoteSfxPlaying}, {60, Call::SfxPlay, 2, 3},
                                     {130, Call::SfxStop},       {200, Call::NoteSfxPlaying}};
-  s.push_back({"effects_without_music", "", effects, alone, 240});
+  s.push_back({"effects_without_music", "", effects, alone, 240, missing});
   return s;
 }
 
@@ -198,6 +203,7 @@ TEST_P(EffectsOverMusic, ChipStateEachFrameIsTheMixOfTheRules) {
   if (!missing.empty()) GTEST_SKIP() << missing;
   if (std::string(SMSPLAY_CODE_SCRIPT).empty()) GTEST_SKIP() << "needs sdcc to build the player";
   const Scenario& sc = GetParam();
+  if (!sc.missing.empty()) GTEST_SKIP() << sc.missing;
   runner::TempDir dir;
   Mix mix;
   mix.hasMusic = !sc.musicVgm.empty();
