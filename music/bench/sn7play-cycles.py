@@ -66,15 +66,16 @@ def path(*runs):
 
 # --- pieces of sn7_frame
 CALL = 17
-start = path(('_sn7_frame', 0, 2, True), ('frame_music', 0, 0, False))
-start_request = path(('_sn7_frame', 0, 9, False), ('frame_music', 0, 0, False))  # put_channels apart
-plain = path(('music_frame', 0, 14, True))
-banked = path(('music_frame', 0, 19, False), ('music_frame', 20, 22, False))
+start = path(('_sn7_frame', 0, 3, False))
+start_request = path(('_sn7_frame', 0, 2, True), ('frame_requests', 0, 8, False),  # put_channels apart
+                     ('frame_paused', 0, 2, True), ('frame_music', 0, 0, False))
+plain = path(('music_frame', 0, 9, True))
+banked = path(('music_frame', 0, 14, False), ('music_frame', 15, 17, False))
 to_fast = path(('m_read', 0, 5, True))
 fast_wait = path(('fast_codes', 0, 7, True), ('m_special', 0, 5, False), ('m_save', 0, 2, True))
 no_effect = path(('frame_music', 1, 1, False), ('effect_frame', 0, 3, True))
-in_wait = CALL + start + path(('music_frame', 0, 5, True), ('frame_skip', 0, 2, False)) + no_effect
-stopped = CALL + start + path(('music_frame', 0, 10, True)) + no_effect
+in_wait = CALL + start + path(('music_frame', 0, 2, True), ('frame_skip', 0, 2, False)) + no_effect
+stopped = CALL + start + path(('music_frame', 0, 6, True)) + no_effect
 fast_data = path(('fast_codes', 0, 9, False))
 before_latch = path(('fast_codes', 0, 4, True))
 fast_latches = {

@@ -54,6 +54,10 @@ F_WROTE      = 4                ; the music latched a register on the chip
 F_ATTENUATE  = 5                ; volumes are played quieter
 F_GENERAL    = 6                ; the general loop is reading (for the loop jump)
 
+;; Requests to the next frame (requests).
+REQ_REWRITE  = 0                ; bit: write the music's volumes
+REQ_PAUSED   = 1                ; bit: paused (the music not read)
+
 ;; Data modes (B in the general loop): what a music data byte does.
 ;; 1 << channel: a tone's high bits, for that channel; DATA_4BIT: a volume
 ;; or the noise control, written as a latch byte with those low 4 bits.
@@ -76,9 +80,9 @@ fx_latch:     .ds 1             ; the effect's last latch byte; 0 = none yet
         .area   _INITIALIZED
 ;; Set by the start-up code from _INITIALIZER, like C's initialised globals.
 sn7_ptr:      .ds 2             ; next music code; 0 when stopped
-fx_ptr:       .ds 2             ; next effect code; 0 when none plays
 m_target:     .ds 2             ; where the music's data bytes go (see below)
-taken:        .ds 1             ; bits 0-3: channels the effect holds
+fx_ptr:       .ds 2             ; next effect code; 0 when none plays
+taken:        .ds 1             ; bits 0-3: channels the effect holds (after fx_ptr)
 vatt:         .ds 1             ; steps the music is played quieter (15 paused)
 ;; The music's copy of the chip, 4 bytes a channel: tone latch byte, tone
 ;; data byte (high 6 bits), volume; channel 3: noise control, -, volume.
@@ -91,18 +95,18 @@ owner:        .ds 1             ; BY_MUSIC, BY_EFFECT or BY_PLAYER
 cp_t1:        .ds 1
 cp_h1:        .ds 1
 cp_v1:        .ds 1
-              .ds 1
+requests:     .ds 1             ; REQ_REWRITE, REQ_PAUSED
 cp_t2:        .ds 1
 cp_h2:        .ds 1
 cp_v2:        .ds 1
 att:          .ds 1             ; sn7_attenuation's value
 cp_n:         .ds 1
-paused:       .ds 1             ; 1 while paused
+              .ds 1
 cp_v3:        .ds 1
-rewrite:      .ds 1             ; 1: the next frame writes the music's volumes
+              .ds 1
 
         .area   _INITIALIZER
-        .dw     0, 0, cp_h0
+        .dw     0, cp_h0, 0
         .db     0, 0
         .db     0x80, 0, 0x9F, BY_MUSIC
         .db     0xA0, 0, 0xBF, 0
@@ -250,28 +254,27 @@ _sn7_attenuation::
         ld      a, #0x0F
 att_ok:
         ld      (att), a
-        ld      c, a
-        ld      a, (paused)
-        or      a
+        ld      hl, #requests
+        bit     REQ_PAUSED, (hl)
         ret     nz              ; paused: taken up by sn7_resume
-        ld      a, c
-        jr      set_vatt
+        ld      (vatt), a
+ask_rewrite:
+        ld      hl, #requests
+        set     REQ_REWRITE, (hl)
+        ret
 
 ;; void sn7_pause(void) / void sn7_resume(void)
 _sn7_pause::
-        ld      a, #1
-        ld      (paused), a
         ld      a, #15
-        jr      set_vatt
+        ld      b, #(1 << REQ_PAUSED) | (1 << REQ_REWRITE)
+        jr      set_requests
 _sn7_resume::
-        xor     a
-        ld      (paused), a
         ld      a, (att)
-set_vatt:
+        ld      b, #1 << REQ_REWRITE
+set_requests:
         ld      (vatt), a
-ask_rewrite:
-        ld      a, #1
-        ld      (rewrite), a
+        ld      a, b
+        ld      (requests), a
         ret
 
 ;; unsigned char sn7_playing(void) -- 1 while the music plays, else 0; in
@@ -406,24 +409,29 @@ put_skip:
 ;; void sn7_frame(void) -- once a frame: what the calls since the last frame
 ;; asked for, then the music's frame, then the effect's.
 _sn7_frame::
-        ld      a, (rewrite)
+        ld      a, (requests)
         or      a
-        jr      z, frame_music
-        xor     a
-        ld      (rewrite), a
+        jr      nz, frame_requests
+frame_music:
+        call    music_frame
+        jp      effect_frame
+frame_requests:
+        ld      hl, #requests
+        bit     REQ_REWRITE, (hl)
+        jr      z, frame_paused
+        res     REQ_REWRITE, (hl)
         ld      a, (taken)
         cpl
         and     #0x0F
         ld      c, a            ; carry clear: the volumes of the music's channels
         call    put_channels
-frame_music:
-        call    music_frame
-        jp      effect_frame
+frame_paused:
+        ld      a, (requests)
+        bit     REQ_PAUSED, a
+        jr      z, frame_music
+        jp      effect_frame    ; paused: the music not read
 
 music_frame:
-        ld      a, (paused)
-        or      a
-        ret     nz
         ld      a, (sn7_wait)
         or      a
         jr      nz, frame_skip
@@ -759,9 +767,9 @@ gen_out:
 ;; The effect's frame: first, what the last one held is given back if it
 ;; ended, was stopped or replaced.
 effect_frame:
-        ld      a, (fx_ptr + 1) ; (no effect lies below 0x0100)
-        ld      hl, #taken
-        or      (hl)
+        ld      hl, (fx_ptr + 1) ; L = its high byte (no effect lies below 0x0100), H = taken
+        ld      a, l
+        or      h
         ret     z               ; none plays, none to give back
         ld      hl, (fx_ptr)
         ld      a, h
