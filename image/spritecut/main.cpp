@@ -42,7 +42,8 @@ struct Paths {
 
 Refusal contentsOf(const spritecut::Sheet& sheet, const spritecut::Cut& cut, const Options& o,
                    std::vector<std::vector<uint8_t>>& contents) {
-  contents.push_back(spritecut::tilesFileBytes(o.tiles, cut.tiles));
+  contents.emplace_back();
+  if (Refusal r = spritecut::tilesFile(o.tiles, cut, contents.back())) return r;
   if (spritecut::isSourceFile(o.frames)) {
     contents.push_back(spritecut::sourceFrames(cut, o));
     contents.push_back(spritecut::headerFrames(cut, o));

@@ -112,6 +112,10 @@ struct Cut {
   size_t frameCount() const { return frameStarts.empty() ? 0 : frameStarts.size() - 1; }
   std::vector<uint8_t> tiles;   // raw TILES bytes
   size_t tileCount = 0;         // 8 x 8 tiles in `tiles`
+  // For each tile, the sheet's 8 x 8 cell (in reading order, `across` a
+  // row) where it was first cut: a format's refusal names it.
+  std::vector<size_t> madeAt;
+  size_t across = 0;
   std::vector<std::string> warnings;
 };
 
@@ -133,6 +137,8 @@ std::vector<uint8_t> sourceFrames(const Cut& cut, const Options& options);
 std::vector<uint8_t> headerFrames(const Cut& cut, const Options& options);
 
 // The bytes of TILES as its ending asks: raw, or compressed.
-std::vector<uint8_t> tilesFileBytes(const std::string& path, const std::vector<uint8_t>& tiles);
+// The TILES file in the format its ending picks, as tilemap writes it
+// (file_formats.hpp); a refusal when the format cannot hold the tiles.
+Refusal tilesFile(const std::string& path, const Cut& cut, std::vector<uint8_t>& bytes);
 
 }  // namespace spritecut

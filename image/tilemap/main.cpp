@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "cleanup.hpp"
-#include "formats.hpp"
+#include "file_formats.hpp"
 #include "tilemap.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "formats.hpp"
+#include "file_formats.hpp"
 #include "tilemap.hpp"
 
 namespace {

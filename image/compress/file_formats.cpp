@@ -1,6 +1,6 @@
 // The bytes of TILES and MAP in each format: raw, or in the formats that the
 // console's loaders unpack straight into video memory.
-#include "formats.hpp"
+#include "file_formats.hpp"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-// The formats tilemap writes TILES and MAP in, picked by the path's ending,
-// and what each makes of a run's tiles and name table.
+// The formats tilemap and spritecut write tiles and maps in, picked by the
+// path's ending, and what each makes of a run's tiles and name table.
 #pragma once
 
 #include <cstddef>
