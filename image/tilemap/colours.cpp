@@ -4,6 +4,7 @@
 // a refusal, when that moved any), then shared out over the two palettes by
 // the exact search, or fitted to the palettes --palette-in gives.
 #include "palette_choice.hpp"
+#include "picture_words.hpp"
 #include "tilemap.hpp"
 
 namespace {
@@ -15,9 +16,6 @@ std::string cellAt(const CellColours& picture, size_t cell) {
   return "x " + std::to_string(8 * (cell % across)) + ", y " + std::to_string(8 * (cell / across));
 }
 
-std::string plural(size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
 
 int refuseMoved(const Options& o, const CellColours& picture) {
   const smsimage::Rgba& c = picture.firstMovedFrom;
@@ -30,11 +28,6 @@ int refuseMoved(const Options& o, const CellColours& picture) {
                            ")");
 }
 
-std::string movedWarning(const CellColours& picture) {
-  return plural(size_t(picture.movedColours), "colour") + " moved to the nearest " +
-         smsimage::consoleName(picture.console) + " colour, by at most " +
-         std::to_string(picture.largestChange) + " in a channel";
-}
 
 // No choice of palettes: the cell that has too many colours itself, or the
 // picture's count and the cell by which the cells so far have no choice.
@@ -45,10 +38,10 @@ int refuseSplit(const Options& o, const CellColours& picture, size_t cell) {
   const unsigned own = unsigned(__builtin_popcountll(picture.cellSets[cell] & ~free));
   const char* beside = clear ? " and transparency" : "";
   if (own > room) {
-    return fail(o.image, "the cell at " + cellAt(picture, cell) + " has " + plural(own, "colour") +
+    return fail(o.image, "the cell at " + cellAt(picture, cell) + " has " + smsimage::plural(own, "colour") +
                              beside + "; a palette holds " + std::to_string(room) + beside);
   }
-  return fail(o.image, "the picture's " + plural(picture.opaqueColours(), "colour") +
+  return fail(o.image, "the picture's " + smsimage::plural(picture.opaqueColours(), "colour") +
                            (clear ? " and transparency (entry 0 of both palettes)" : "") +
                            " do not share out over two palettes of 16: no choice holds the "
                            "cells up to the one at " + cellAt(picture, cell));
@@ -80,7 +73,7 @@ int colourCells(const Options& o, const std::vector<smsimage::ConsoleColour>& gi
   smsimage::numberColours(picture);
   if (picture.movedColours > 0) {
     if (o.exactColours) return refuseMoved(o, picture);
-    colouring.warning = movedWarning(picture);
+    colouring.warning = smsimage::movedColoursWarning(picture);
   }
   if (o.paletteIn) return fitGiven(o, given, picture, colouring);
   const uint64_t free =

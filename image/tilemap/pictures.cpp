@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "picture_words.hpp"
 #include "tilemap.hpp"
 
 namespace {
@@ -15,77 +16,6 @@ using smsimage::PictureFaultKind;
 
 // Palette files are small; a picture given for its table may be larger.
 constexpr size_t paletteInLimit = size_t(64) << 20;
-
-std::string number(uint64_t n) { return std::to_string(n); }
-
-std::string positionOf(int32_t x, int32_t y) {
-  return "x " + std::to_string(x) + ", y " + std::to_string(y);
-}
-
-std::string bitmapKindReason(const PictureFault& f) {
-  switch (f.kind) {
-    case PictureFaultKind::os2Bitmap:
-      return "an OS/2 bitmap (a " + number(f.value) +
-             "-byte header), which tilemap does not read; save it as a Windows bitmap";
-    case PictureFaultKind::headerSize:
-      return "a bitmap with a " + number(f.value) +
-             "-byte information header; tilemap reads those of 40, 108 and 124 bytes";
-    case PictureFaultKind::planes:
-      return "a bitmap of " + number(f.value) + " planes; tilemap reads 1";
-    case PictureFaultKind::runLength:
-      return std::string("a run-length compressed bitmap (") + (f.value == 1 ? "RLE8" : "RLE4") +
-             "), which tilemap does not read; save it uncompressed";
-    case PictureFaultKind::compression:
-      return "a bitmap compressed by method " + number(f.value) +
-             ", which tilemap does not read; save it uncompressed";
-    case PictureFaultKind::depth:
-      return "a bitmap of " + number(f.value) +
-             " bits per pixel; tilemap reads 1, 4, 8, 24 and 32";
-    case PictureFaultKind::negativeWidth:
-      return "a bitmap of negative width";
-    case PictureFaultKind::bitFields:
-      return "a bitmap with channel masks other than a whole byte for each channel "
-             "of a 32-bit pixel";
-    case PictureFaultKind::tableTooLong:
-      return "the bitmap's colour table has " + number(f.value) + " entries, more than its " +
-             number(f.limit) + " indices";
-    case PictureFaultKind::pixelOffset:
-      return "the bitmap's pixel data is said to start at byte " + number(f.value) +
-             ", inside its headers";
-    default:
-      return "";
-  }
-}
-
-}  // namespace
-
-std::string pictureFaultReason(const PictureFault& f) {
-  switch (f.kind) {
-    case PictureFaultKind::tooShort:
-      return "too short for a bitmap's file header";
-    case PictureFaultKind::notAPicture:
-      return "neither a bitmap nor a PNG";
-    case PictureFaultKind::headerCut:
-      return "cut short inside the bitmap's information header";
-    case PictureFaultKind::tableCut:
-      return "cut short inside the bitmap's colour table";
-    case PictureFaultKind::pixelsCut:
-      return "the bitmap's pixel data runs past the end of the file";
-    case PictureFaultKind::sidesNotMultipleOf8:
-      return "width or height is not a multiple of 8 pixels";
-    case PictureFaultKind::indexPastTable:
-      return "the pixel at " + positionOf(f.x, f.y) + " has index " + number(f.value) +
-             ", past the colour table's " + number(f.limit) + " entries";
-    case PictureFaultKind::pngUnreadable:
-      return "damaged or cut-short PNG, or more than 16384 pixels on a side";
-    case PictureFaultKind::outOfMemory:
-      return "out of memory";
-    default:
-      return bitmapKindReason(f);
-  }
-}
-
-namespace {
 
 // The input as a FILE for the reader, the input no longer owning it.
 FILE* pictureFile(Input& input) {
@@ -127,7 +57,7 @@ int readPicture(Input& input, smsimage::Console console, smsimage::CellColours& 
   PictureFault fault = reader.open(file);
   if (!smsimage::failed(fault)) fault = smsimage::gatherCellColours(reader, console, picture);
   std::fclose(file);
-  if (smsimage::failed(fault)) return fail(input.path(), pictureFaultReason(fault));
+  if (smsimage::failed(fault)) return fail(input.path(), smsimage::pictureFaultReason(fault, "tilemap"));
   return 0;
 }
 
@@ -144,7 +74,7 @@ int readMask(Input& input, const smsimage::CellColours& picture, std::vector<uin
     }
   }
   std::fclose(file);
-  if (smsimage::failed(fault)) return fail(input.path(), pictureFaultReason(fault));
+  if (smsimage::failed(fault)) return fail(input.path(), smsimage::pictureFaultReason(fault, "tilemap"));
   const smsimage::PictureInfo& mask = reader.info();
   if (mask.width != picture.width || mask.height != picture.height) {
     return fail(input.path(), "its size " + std::to_string(mask.width) + " x " +
@@ -173,7 +103,7 @@ int tableColours(const std::string& path, std::vector<uint8_t>& bytes, smsimage:
   const PictureFault fault = reader.open(file);
   const smsimage::PictureInfo info = reader.info();
   std::fclose(file);
-  if (smsimage::failed(fault)) return fail(path, pictureFaultReason(fault));
+  if (smsimage::failed(fault)) return fail(path, smsimage::pictureFaultReason(fault, "tilemap"));
   if (!info.indexed) {
     return fail(path, "a picture without a colour table (not indexed) cannot give the palettes");
   }

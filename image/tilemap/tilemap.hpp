@@ -54,9 +54,6 @@ using Input = common::Input;
 // Opens `path` for reading.
 int openInputPath(const std::string& path, Input& input);
 
-// A picture refused by the reader, in tilemap's words.
-std::string pictureFaultReason(const smsimage::PictureFault& fault);
-
 // Reads the picture from an opened input, band by band, into its values
 // and cell colours. Closes the input.
 int readPicture(Input& input, smsimage::Console console, smsimage::CellColours& picture);
