@@ -68,6 +68,7 @@ int run(const Options& o) {
   if (Refusal r = spritecut::cutSheet(sheet, o, cut)) return failWith(r);
   if (Refusal r = contentsOf(sheet, cut, o, contents)) return failWith(r);
   if (Failure f = outputs.writeWhole(contents)) return failWith(f);
+  if (!sheet.warning.empty()) fail(o.sheet, "warning: " + sheet.warning);
   for (const std::string& warning : cut.warnings) fail(o.sheet, warning);
   return 0;
 }

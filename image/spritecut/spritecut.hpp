@@ -56,6 +56,7 @@ inline Refusal refusal(const std::string& path, const std::string& reason) {
 struct Sheet {
   smsimage::Image image;  // pixels: entries 0 to 15, bottom row first
   std::array<uint8_t, 16> palette{};
+  std::string warning;    // colours moved to the console's, or ""
 };
 
 // Reads the sheet from the opened input (see sheet.cpp for which pixels

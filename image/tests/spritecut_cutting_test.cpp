@@ -127,9 +127,10 @@ TEST(SpritecutCutting, AnIndexedSheetKeepsItsIndicesAndColourTable) {
 }
 
 TEST(SpritecutCutting, ASheetWithIndicesPast15IsReadByItsColours) {
-  // Indices 40, 200 and 41; 41 has 40's colour on the console (the top two
-  // bits of each channel), so the palette has two colours, in the order
-  // they are met: 200's (first pixel) then 40's.
+  // Indices 40, 200 and 41; 41 has 40's colour on the console (the nearest
+  // level of each channel), so the palette has two colours, in the order
+  // they are met: 200's (first pixel) then 40's. Red 0x40 and 0x50 are no
+  // console levels: the one warning says so.
   Sheet s = blankSheet(8, 8);
   paint(s, 0, 0, 8, 8, 40);
   paint(s, 0, 0, 1, 1, 200);
@@ -142,7 +143,10 @@ TEST(SpritecutCutting, ASheetWithIndicesPast15IsReadByItsColours) {
   }
   runner::TempDir dir;
   const Outcome r = runOn(dir, bitmapOf(s), {}, true);
-  expectSuccess(r.result);
+  EXPECT_EQ(r.result.status, 0);
+  EXPECT_EQ(r.result.err, "spritecut: " + dir.file("sheet") +
+                              ": warning: 2 colours moved to the nearest Master System colour, "
+                              "by at most 21 in a channel\n");
   // 00BBGGRR: 200 is red 3 -> 0x03; 40 and 41 are blue 3, red 1 -> 0x31.
   EXPECT_EQ(runner::hex(r.palette), "00 03 31 00 00 00 00 00 00 00 00 00 00 00 00 00");
   std::vector<uint8_t> cell(64, 2);

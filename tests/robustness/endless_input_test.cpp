@@ -22,13 +22,9 @@ void PrintTo(const Endless& e, std::ostream* out) { *out << e.label; }
 
 std::vector<Endless> endlessCases() {
   std::vector<Endless> cases;
-  // What tilemap (through the picture reader that takes every kind) and
-  // spritecut (through the narrower one) say of a file that is no picture.
+  // What tilemap and spritecut say of a file that is no picture.
   const std::string notPicture = ": neither a bitmap nor a PNG\n";
-  const std::string notNarrowPicture =
-      ": not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte header, nor a PNG\n";
   (void)notPicture;
-  (void)notNarrowPicture;
 #ifdef TILECUT_BIN
   cases.push_back({"tilecut", TILECUT_BIN, {"/dev/zero", "{DIR}/out.ptn"},
                    "Incorrect or non-supported format: /dev/zero\n", true});
@@ -46,7 +42,7 @@ std::vector<Endless> endlessCases() {
 #endif
 #ifdef SPRITECUT_BIN
   cases.push_back({"spritecut", SPRITECUT_BIN, {"/dev/zero", "{DIR}/t", "{DIR}/f"},
-                   "spritecut: /dev/zero" + notNarrowPicture, true});
+                   "spritecut: /dev/zero" + notPicture, true});
 #endif
 #ifdef TUNEPRESS_BIN
   cases.push_back({"tunepress", TUNEPRESS_BIN, {"/dev/zero", "{DIR}/out.sn7"},
