@@ -84,12 +84,12 @@ fi
 
 echo
 echo "== smsview: the pictures on an emulated Master System"
-if needs viewer "pasmo mednafen ffmpeg" pasmo mednafen ffmpeg; then
+if needs viewer "sdcc mame" sdcc mame; then
+  cmake --build "$build" -j"$(nproc)" --target smsview viewer_sample >/dev/null
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
     say "$build/viewer/smsview" "$out/background.ptn" "$out/background.pal" "$out/background.map"
   else
     # The viewer's own sample art: tilecut's patterns under a cellswap map.
-    cmake --build "$build" -j"$(nproc)" --target viewer_sample >/dev/null
     mkdir -p "$out/viewer"
     "$build/viewer/viewer_sample" "$out/viewer" >/dev/null
     "$build/image/tilecut" "$out/viewer/sample.bmp" "$out/viewer/sample.ptn"
@@ -101,5 +101,11 @@ if needs viewer "pasmo mednafen ffmpeg" pasmo mednafen ffmpeg; then
     say "$build/viewer/smsview" --screenshot "$out/background-screen.png" \
       "$out/background.ptn" "$out/background.pal" "$out/background.map"
     wrote "$out/background-screen.png"
+    say "$build/viewer/smsview" --screenshot "$out/background-compressed.png" \
+      "$out/background.psgcompr" "$out/background.pal" "$out/background.stmcompr"
+    wrote "$out/background-compressed.png"
+    if cmp -s "$out/background-screen.png" "$out/background-compressed.png"; then
+      echo "  the compressed files show the same screen"
+    fi
   fi
 fi

@@ -37,3 +37,13 @@ inline Failure failure(Step step, const std::string& path, int error = 0,
 }
 
 }  // namespace common
+
+namespace common {
+
+// The reason a failure gives, in the words of the programs whose messages
+// are "PROGRAM: PATH: reason" (tilemap, spritecut, smsview): the system's
+// own text, or what the step met ("the same file as the input IMAGE",
+// "cannot write: No space left on device", ...).
+std::string describe(const Failure& failure);
+
+}  // namespace common

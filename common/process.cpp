@@ -86,14 +86,23 @@ bool reaped(pid_t child, int& status) {
   }
 }
 
-// Waits until the child ends or `deadline` (0: none) passes; true when it ended.
-bool waitUntil(pid_t child, double deadline, int& status) {
+enum class Wait { ended, timedOut, done };
+
+// Waits until the child ends, `deadline` (0: none) passes or the file
+// `doneWhen` ("": none) is there.
+Wait waitFor(pid_t child, double deadline, const std::string& doneWhen, int& status) {
   const struct timespec tick = {0, 2000000};
   while (!reaped(child, status)) {
-    if (deadline > 0 && secondsNow() >= deadline) return false;
+    if (!doneWhen.empty() && access(doneWhen.c_str(), F_OK) == 0) return Wait::done;
+    if (deadline > 0 && secondsNow() >= deadline) return Wait::timedOut;
     nanosleep(&tick, nullptr);
   }
-  return true;
+  return Wait::ended;
+}
+
+// Waits until the child ends or `deadline` (0: none) passes; true when it ended.
+bool waitUntil(pid_t child, double deadline, int& status) {
+  return waitFor(child, deadline, "", status) == Wait::ended;
 }
 
 void stopGroup(pid_t child, int& status) {
@@ -146,9 +155,12 @@ Failure runHelper(const Launch& launch, Ended& ended) {
   close(report[0]);
   int status = 0;
   const double deadline = launch.seconds > 0 ? secondsNow() + launch.seconds : 0;
-  ended.timedOut = !waitUntil(child, deadline, status);
+  const Wait how = waitFor(child, deadline, launch.doneWhen, status);
+  ended.timedOut = how == Wait::timedOut;
+  ended.done = how == Wait::done;
   if (ended.timedOut) stopGroup(child, status);
-  kill(-child, SIGKILL);  // whatever the helper left running in its group
+  kill(-child, SIGKILL);  // whatever the helper left running in its group (all of it when done)
+  if (ended.done) waitUntil(child, 0, status);
   forgetProcessGroup(slot);
   if (error != 0) return failure(Step::start, launch.argv[0], error);
   ended.status = exitStatusOf(status);

@@ -18,11 +18,16 @@ struct Launch {
   std::string directory;          // working folder ("" = this one)
   std::string log;                // file for its standard output and error ("" = ours)
   double seconds = 0;             // time allowed; 0 = no limit
+  // A file the helper makes (by a rename, so it appears whole) once its
+  // work is done; the helper is then stopped at once, without waiting for
+  // it to wind itself up ("" = none).
+  std::string doneWhen;
 };
 
 struct Ended {
   int status = -1;         // exit status, or 128 + the signal that ended it
   bool timedOut = false;   // stopped because its time was up
+  bool done = false;       // stopped because its doneWhen file appeared
 };
 
 // Runs the helper to its end. Step::start (with errno) when it could not

@@ -4,7 +4,10 @@
 # limit (a sanitizer report, a signal, a hang, or any other status).
 #
 # Usage: fuzz/replay.sh TARGET BUILD-FOLDER FILE...
-#   TARGET is tilecut, tilemap, spritecut, tunepress or cellswap; BUILD-FOLDER is a fuzz build
+#   TARGET is tilecut, tilemap, picture, palette, spritecut, tunepress,
+#   cellswap or a tile codec's check (stc0-encode, ..., 2bpp-decode: see
+#   tile_codec_fuzz.cpp);
+#   BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
 # A run that ends with exit status 0 must have left a complete output:
 #   tunepress  an sn7 stream: loop word 0 or inside the stream, no codes
@@ -20,10 +23,16 @@
 #              clear and tile numbers from the base to below the limit and
 #              the known tiles, the picture's low 4 bits drawn again from
 #              them, a 16- or 32-byte palette, and all of it exactly the
-#              tiling worked out in tilemap_expect.cpp; status 0 or 1 as
-#              that works out; nothing but the outputs of a success left
-#              beside the inputs. Here also: nothing on standard error after
-#              a success, a line "tilemap: ..." after a failure.
+#              tiling worked out in tilemap_expect.cpp (a picture read by
+#              its colours: drawn in them, tilemap_colours.cpp); status 0
+#              or 1 as that works out; nothing but the outputs of a success
+#              left beside the inputs. Here also: nothing on standard error
+#              after a success but one warning line "tilemap: ...: warning:
+#              ...", a line "tilemap: ..." after a failure;
+#   picture    checked by picture_fuzz itself (bands, pixels against a plain
+#              reading, colours, a choice of palettes);
+#   palette    checked by palette_fuzz itself (every choice it finds, and
+#              against trying every assignment).
 # A run that fails must leave nothing in the output's folder. tunepress also
 # gets each input through a pipe, which it reads without knowing the length
 # beforehand, and with -q, and must give the same result: with -q, no notes
@@ -43,9 +52,12 @@ limit=${REPLAY_TIMEOUT:-10}
 case $target in
   tilecut) program=$build/fuzz/tilecut_fuzz ;;
   tilemap) program=$build/fuzz/tilemap_fuzz ;;
+  picture) program=$build/fuzz/picture_fuzz ;;
+  palette) program=$build/fuzz/palette_fuzz ;;
   spritecut) program=$build/fuzz/spritecut_fuzz ;;
   tunepress) program=$build/music/tunepress ;;
   cellswap) program=$build/map/cellswap ;;
+  stc0-* | stc4-* | 1bpp-* | 2bpp-*) program=$build/fuzz/${target/-/_}_fuzz ;;  # checks itself
   *) echo "replay.sh: unknown target $target" >&2; exit 2 ;;
 esac
 [[ -x $program ]] || { echo "replay.sh: $program not built" >&2; exit 2; }
@@ -132,7 +144,7 @@ quiet_fault() {
 leftover_fault() {
   local left
   if [[ $target == tilemap ]]; then
-    left=$(cd "$work/run" && ls -A | grep -v -x -e image -e tileset -e mask)
+    left=$(cd "$work/run" && ls -A | grep -v -x -e image -e tileset -e mask -e palette-in)
     if [[ $1 == 0 ]]; then
       left=$(grep -v -x -e tiles -e tiles.psgcompr -e map -e map.stmcompr -e palette <<<"$left")
     fi
@@ -148,19 +160,24 @@ leftover_fault() {
     return
   fi
   left=$(cd "$work/run" && ls -A | grep -v -x -e out.sn7 -e out.bin -e piped.sn7 -e quiet.sn7)
-  if [[ $target != tilecut && -n $left ]]; then echo "files left in the output's folder: $left"; return; fi
+  if [[ $target != tilecut && $target != picture && $target != palette && -n $left ]]; then echo "files left in the output's folder: $left"; return; fi
   if [[ $1 == 1 && $target == tunepress && -e $work/run/out.sn7 ]]; then echo "failed run made the output"; fi
 }
 
-# tilemap: silent on success; spritecut: on success nothing but warnings.
-# On failure a message naming the program, one line unless an option's text
-# that it quotes has line breaks of its own.
+# tilemap and spritecut: on success nothing but warnings (tilemap's: colours
+# moved, an .aplib TILES file for the RAM loader). On failure a message naming
+# the program, one line unless an option's text that it quotes has line
+# breaks of its own.
 message_fault() {
   local said=$work/stderr
   if [[ $target == spritecut && $1 == 0 ]]; then
     said=$work/unwarned
     grep -v '^spritecut: .*: warning: frame [0-9]*, line [0-9]*: [0-9]* sprites, more than the 8' \
       "$work/stderr" >"$said"
+  fi
+  if [[ $target == tilemap && $1 == 0 ]]; then
+    said=$work/unwarned
+    grep -v '^tilemap: .*: warning: ' "$work/stderr" >"$said"
   fi
   if [[ $1 == 0 && -s $said ]]; then echo "exit status 0 with a message: $(head -c 80 "$said")"; fi
   if [[ $1 == 1 ]] && ! { head -n 1 "$work/stderr" | grep -q "^$target: ." &&
@@ -177,12 +194,14 @@ for input in "$@"; do
   rm -rf "$work/run" && mkdir "$work/run"
   case $target in
     tilecut | tilemap | spritecut) args=("$input" "$work/run") ;;
+    picture | palette) args=("$input") ;;
     tunepress) args=("$input" "$work/run/out.sn7") ;;
     cellswap) args=("$input" "$work/run/out.bin") ;;
+    stc0-* | stc4-* | 1bpp-* | 2bpp-*) args=("$input" "$work/run") ;;
   esac
   timeout -s KILL "$limit" "$program" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null
   status=$?
-  what=$(judge "$status" "${args[1]}")
+  what=$(judge "$status" "${args[1]:-}")
   if [[ -z $what ]]; then what=$(leftover_fault "$status"); fi
   if [[ -z $what && ($target == tilemap || $target == spritecut) ]]; then what=$(message_fault "$status"); fi
   if [[ -z $what && $target == tunepress ]]; then what=$(quiet_fault "$status"); fi

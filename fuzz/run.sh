@@ -2,7 +2,11 @@
 # Fuzzes the programs with AFL++ for a bounded time and fails on any crash,
 # hang, leak or sanitizer report.
 #
-# Usage: fuzz/run.sh [TARGET...]      (default: tilecut tilemap spritecut tunepress cellswap)
+# Usage: fuzz/run.sh [TARGET...]
+#   (default: tilecut tilemap picture palette spritecut tunepress cellswap)
+#   also: stc0-encode stc4-encode 1bpp-encode 2bpp-encode (round trips through
+#   the tile encoders) and stc0-decode stc4-decode 1bpp-decode 2bpp-decode
+#   (the tile decoders on hostile streams), see tile_codec_fuzz.cpp
 # Settings (environment):
 #   FUZZ_BUILD     fuzz build folder, see fuzz/CMakeLists.txt (default build-fuzz)
 #   FUZZ_SECONDS   fuzzing time of each target (default 60); targets run side by side
@@ -33,7 +37,7 @@ faults_dir=${FUZZ_FAULTS:-$build/fuzz-faults}
 plain=""
 if [[ -n ${FUZZ_PLAIN_BUILD:-} ]]; then plain=$(cd "$FUZZ_PLAIN_BUILD" && pwd) || exit 2; fi
 targets=("$@")
-((${#targets[@]})) || targets=(tilecut tilemap spritecut tunepress cellswap)
+((${#targets[@]})) || targets=(tilecut tilemap picture palette spritecut tunepress cellswap)
 
 command -v afl-fuzz >/dev/null || { echo "run.sh: afl-fuzz not found (Debian package afl++)" >&2; exit 2; }
 
@@ -64,9 +68,12 @@ program_of() {
   case $1 in
     tilecut) echo "$from/fuzz/tilecut_fuzz" ;;
     tilemap) echo "$from/fuzz/tilemap_fuzz" ;;
+    picture) echo "$from/fuzz/picture_fuzz" ;;
+    palette) echo "$from/fuzz/palette_fuzz" ;;
     spritecut) echo "$from/fuzz/spritecut_fuzz" ;;
     tunepress) echo "$from/music/tunepress" ;;
     cellswap) echo "$from/map/cellswap" ;;
+    stc0-* | stc4-* | 1bpp-* | 2bpp-*) echo "$from/fuzz/${1/-/_}_fuzz" ;;
   esac
 }
 
@@ -81,8 +88,10 @@ start_instance() {
   if ((n == 0)); then role=(-M main); else role=(-S "s$n"); fi
   case $target in
     tilecut | tilemap | spritecut) args=("$program" @@ "$out") ;;
+    picture | palette) args=("$program" @@) ;;
     tunepress) args=("$program" @@ "$out/out.sn7") ;;
     cellswap) args=("$program" @@ "$out/out.bin") ;;
+    stc0-* | stc4-* | 1bpp-* | 2bpp-*) args=("$program" @@) ;;
   esac
   timeout -s INT $((seconds + 300)) afl-fuzz "${role[@]}" -V "$seconds" -t "$per_run" -m none \
     -x "$here/dict/$target.dict" -i "$work/seeds/$target" -o "$work/afl/$target" -- "${args[@]}" \

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Fills a folder with starting inputs for the fuzz targets:
 #   OUT/tilecut/    images, each behind tilecut_fuzz's control bytes
-#   OUT/tilemap/    images, tilesets and masks behind tilemap_fuzz's header
+#   OUT/tilemap/    images, tilesets, masks and palettes behind tilemap_fuzz's
+#                   header
+#   OUT/picture/    picture files of every bitmap and PNG kind
+#   OUT/palette/    cells' colour sets behind palette_fuzz's control byte
 #   OUT/tunepress/  VGM and gzip-compressed VGM sound logs
 #   OUT/cellswap/   Mega Drive name tables
 #   OUT/spritecut/  sprite sheets behind spritecut_fuzz's header
-# Small files made here, plus the small real files from the fixtures folder
-# (read in place, copied only into OUT, which is a temporary folder).
+# Small files made here (picture_seeds.py, with python3, makes one of each
+# picture kind), plus the small real files from the fixtures folder (read in
+# place, copied only into OUT, which is a temporary folder).
 #
 # Usage: fuzz/seeds.sh OUT [FIXTURES-FOLDER]
 set -euo pipefail
 out=$1
 fixtures=${2:-$(cd "$(dirname "$0")/.." && pwd)/../shared/fixtures}
-mkdir -p "$out/tilecut" "$out/tilemap" "$out/tunepress" "$out/cellswap" "$out/spritecut"
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out/tilecut" "$out/tilemap" "$out/picture" "$out/palette" "$out/tunepress" "$out/cellswap" \
+  "$out/spritecut"
 
 # Little-endian fields as printf escapes.
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
@@ -159,6 +165,29 @@ for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/im
   i=$((i + 1))
 done
 
+# Every picture kind, for the picture reader and for tilemap read by
+# indices, by colours (--by-colour, --gg, --exact-colours) and with the
+# palettes given: a palette file of 16 colour bytes behind its length.
+python3 "$here/picture_seeds.py" "$work/kinds"
+printf '%b' '\x10\x00\x00\x15\x2a\x3f\x03\x0c\x30\x01\x04\x10\x05\x11\x14\x15\x3c\x33' >"$work/palette-section"
+i=0
+for f in "$work/kinds"/*; do
+  cp "$f" "$out/picture/"
+  headers=('\x01\x00' '\x01\x10' '\x01\x20' '\x01\x40' '\x21\x30' '\xc1\x10')
+  tilemap_seed "kind-$i" "${headers[i % 6]}" "$f"
+  i=$((i + 1))
+done
+tilemap_seed kind-palette-in '\x01\x80' "$work/palette-section" "$work/kinds/png-rgb8.png"
+for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/image/*; do
+  [[ -f $f && $(stat -c %s "$f") -le 16384 ]] && cp "$f" "$out/picture/"
+done
+
+# Cells' colour sets: two halves of 16 that a first fit mixes up, 17
+# colours in a cell, 32 colours with transparency.
+printf '%b' '\x0c\xff\x00\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\x00\x00\x00\xff\x01\x01\x00\x00' >"$out/palette/halves"
+printf '%b' '\x0c\x0f\x00\x00\x00\xff\xff\x01\x00' >"$out/palette/seventeen"
+printf '%b' '\x1c\xff\xff\x00\x00\x00\x00\xff\xff\x01\x00\x01\x00' >"$out/palette/transparency"
+printf '%b' '\x03\x07\x00\x00\x00\x38\x00\x00\x00\x09\x00\x00\x00\x24\x00\x00\x00' >"$out/palette/small"
 # A sprite sheet of indices 0 to 15 (or, with an offset, of indices from
 # there), figures of diagonal stripes with transparent gaps:
 # sheet_bmp WIDTH HEIGHT [OFFSET]
@@ -223,4 +252,25 @@ printf '%b' '\x18\xff\x07' >"$out/cellswap/odd-length"
 for f in "$fixtures"/real/map/*; do
   [[ -f $f && $(stat -c %s "$f") -le 65536 ]] && cp "$f" "$out/cellswap/"
 done
+# The tile codecs' checks (tile_codec_fuzz.cpp): the format notes' worked
+# examples, as data for the encoders and as streams for the decoders.
+for t in stc0-encode stc4-encode 1bpp-encode 2bpp-encode stc0-decode stc4-decode 1bpp-decode 2bpp-decode; do
+  mkdir -p "$out/$t"
+done
+stc0_tile='\x00\xff\x3c\x3c\x18\x18\x18\x18\xff\x00\x00\xff\x81\x42\x81\x42\x00\x84\x5a\x5a\x7e\x7e\x00\x00\x00\x00\x00\x00\x3c\x42\x42\x3c'
+stc4_tile='\x3c\x3c\x00\xff\x3c\x3c\x00\xff\x3c\x3c\x00\xff\xc3\xc3\xff\x00\xc3\x81\xff\x00\x99\x99\x99\x99\x00\x80\x80\x80\x66\x66\x66\x66'
+two_bpp_tile='\x3c\x00\x00\x00\x42\x3c\x00\x00\x81\x7e\x00\x00\x81\xff\x00\x00\xff\x81\x00\x00\x81\x00\x00\x00\x42\x3c\x00\x00\x3c\x00\x00\x00'
+for t in stc0-encode stc4-encode; do
+  printf '%b' "$stc0_tile" >"$out/$t/stc0-example"
+  printf '%b' "$stc4_tile$stc4_tile" >"$out/$t/stc4-example-twice"
+done
+printf '%b' '\x00\x00'"$stc0_tile" >"$out/1bpp-encode/as-is"
+printf '%b' '\x01\x2d'"$stc4_tile$stc0_tile" >"$out/1bpp-encode/two-values-2-13"
+printf '%b' '\x00'"$two_bpp_tile" >"$out/2bpp-encode/example"
+printf '%b' '\x01'"$stc0_tile" >"$out/2bpp-encode/planes-2-3-cleared"
+printf '%b' '\xb4\x3c\x40\x18\xeb\x55\x81\x42\x81\x42\x84\x5a\x4a\x7e\xaa\x51\x3c\x42\x3c\x00' >"$out/stc0-decode/example"
+printf '%b' '\x00\x4b\x3c\x02\x30\x24\x81\x40\x99\x80\x40\x66\x00' >"$out/stc4-decode/example"
+printf '%b' '\x01\x11\x22\x33\x44\x1f\x2e\x01\x02\x03\x39\x05\x06\x00' >"$out/stc4-decode/earlier-buffer"
+printf '%b' '\x2d\x18\x3c\x66\x7e\x66\x66\x00\x00' >"$out/1bpp-decode/example-2-13"
+printf '%b' '\x3c\x00\x42\x3c\x81\x7e\x81\xff\xff\x81\x81\x00\x42\x3c\x3c\x00' >"$out/2bpp-decode/example"
 chmod -R u+w "$out"

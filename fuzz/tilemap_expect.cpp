@@ -4,16 +4,16 @@
 #include "tilemap_expect.hpp"
 
 #include <algorithm>
-
 #include <string_view>
 #include <unordered_map>
+
+#include "picture.hpp"
 
 namespace tilemapcheck {
 
 namespace {
 
 using smsimage::Image;
-using smsimage::ImageFault;
 
 constexpr uint16_t acrossBit = 1u << 9;
 constexpr uint16_t upsideDownBit = 1u << 10;
@@ -52,15 +52,19 @@ Half halfOf(const Image& image, int32_t x, int32_t y) {
   return high ? Half::sprite : Half::background;
 }
 
-// One flag per cell: the mask has an index other than 0 in it.
-std::vector<uint8_t> maskFlags(const Image& mask) {
-  const size_t columns = size_t(mask.width / 8);
-  std::vector<uint8_t> flags(columns * size_t(mask.height / 8), 0);
-  // A picture 0 pixels wide may declare a height of 2^31 - 8: no rows walked.
-  for (int32_t y = 0; y < (mask.width > 0 ? mask.height : 0); ++y) {
-    const uint8_t* row = smsimage::rowFromTop(mask, y);
-    for (int32_t x = 0; x < mask.width; ++x) {
-      if (row[x] != 0) flags[size_t(y / 8) * columns + size_t(x / 8)] = 1;
+// One flag per cell: the mask has an index other than 0 in it, or, not
+// indexed, an opaque colour other than black.
+std::vector<uint8_t> maskFlags(const Picture& mask) {
+  const Image& image = mask.image;
+  const size_t columns = size_t(image.width / 8);
+  std::vector<uint8_t> flags(columns * size_t(image.height / 8), 0);
+  for (int32_t y = 0; y < (image.width > 0 ? image.height : 0); ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      const size_t n = size_t(y) * size_t(image.width) + size_t(x);
+      const bool set = mask.indexed ? smsimage::rowFromTop(image, y)[x] != 0
+                                    : mask.rgba[4 * n + 3] >= 128 &&
+                                          (mask.rgba[4 * n] | mask.rgba[4 * n + 1] | mask.rgba[4 * n + 2]) != 0;
+      if (set) flags[size_t(y / 8) * columns + size_t(x / 8)] = 1;
     }
   }
   return flags;
@@ -132,18 +136,26 @@ void tileCells(const Settings& s, const Image& image, const std::vector<uint8_t>
     return;
   }
   if (!s.palette) return;
+  // The top two bits of each channel, as tilemap has always written an
+  // indexed picture's table; on the Game Gear the nearest colours, words.
   for (size_t n = 0; n < (sprite ? 32u : 16u); ++n) {
     const uint8_t* c = image.colorTable.data() + 4 * n;  // blue, green, red
-    e.palette.push_back(uint8_t((c[2] >> 6) | (c[1] >> 6) << 2 | (c[0] >> 6) << 4));
+    if (!s.gameGear) {
+      e.palette.push_back(uint8_t((c[2] >> 6) | (c[1] >> 6) << 2 | (c[0] >> 6) << 4));
+      continue;
+    }
+    const unsigned word = nearestColour(c[2], c[1], c[0], true);
+    e.palette.push_back(uint8_t(word & 0xFF));
+    e.palette.push_back(uint8_t(word >> 8));
   }
 }
 
 // Refusals that come before the cells are looked at.
 std::string inputRefusal(const Settings& s, const Inputs& in) {
-  if (in.image.fault != ImageFault::none) return "the image is refused by the reader";
+  if (in.image.refused) return "the image is refused by the reader";
   const Image& image = in.image.image;
   if (s.stmMap && image.width / 8 > 256) return "a .stmcompr map over 256 cells wide";
-  if (in.mask && in.mask->fault != ImageFault::none) return "the mask is refused by the reader";
+  if (in.mask && in.mask->refused) return "the mask is refused by the reader";
   if (in.mask && (in.mask->image.width != image.width || in.mask->image.height != image.height)) {
     return "the mask's size is not the image's";
   }
@@ -208,9 +220,63 @@ Expected expect(const Settings& s, const Inputs& in) {
   e.maxTiles = int32_t(maxTiles);
   e.refusal = inputRefusal(s, in);
   if (!e.refusal.empty()) return e;
-  if (in.mask) e.priorityCells = maskFlags(in.mask->image);
-  tileCells(s, in.image.image, in.tileset, e);
+  if ((in.mask && in.mask->large && !in.mask->indexed) ||
+      (in.image.large && (!in.image.indexed || s.byColour || s.paletteIn))) {
+    e.eitherWay = e.unchecked = true;
+    e.refusal = "too large to check by its colours here";
+    return e;
+  }
+  if (in.mask) e.priorityCells = maskFlags(*in.mask);
+  e.byIndex = in.image.indexed && in.image.largestIndex <= 31 && !s.byColour && !s.paletteIn;
+  if (e.byIndex) {
+    tileCells(s, in.image.image, in.tileset, e);
+  } else {
+    expectByColours(s, in, e);
+  }
   return e;
+}
+
+// Every band of the picture, into the pixel forms the checks use.
+Picture readPicture(FILE* file) {
+  Picture p;
+  smsimage::PictureReader reader;
+  smsimage::PictureFault fault = reader.open(file);
+  const smsimage::PictureInfo& info = reader.info();
+  p.indexed = info.indexed;
+  p.image.width = info.width;
+  p.image.height = info.height;
+  for (size_t n = 0; n < info.table.size() && n < 256; ++n) {
+    p.image.colorTable[4 * n] = info.table[n].b;
+    p.image.colorTable[4 * n + 1] = info.table[n].g;
+    p.image.colorTable[4 * n + 2] = info.table[n].r;
+  }
+  const size_t width = size_t(info.width), height = size_t(info.height);
+  p.large = width * height > (size_t(1) << 22);
+  if (!smsimage::failed(fault)) {
+    if (!p.large) p.rgba.resize(4 * width * height);
+    if (p.indexed) p.image.pixels.resize(width * height);
+  }
+  smsimage::Band band;
+  while (!smsimage::failed(fault) && !smsimage::failed(fault = reader.next(band)) && band.rows > 0) {
+    for (int32_t r = 0; r < band.rows; ++r) {
+      const size_t y = size_t(band.top + r);
+      const uint8_t* row = band.row(r);
+      for (size_t x = 0; x < width; ++x) {
+        if (p.indexed) {
+          p.image.pixels[(height - 1 - y) * width + x] = row[x];
+          p.largestIndex = std::max<unsigned>(p.largestIndex, row[x]);
+        }
+        if (p.large) continue;
+        uint8_t* out = &p.rgba[4 * (y * width + x)];
+        const smsimage::Rgba c = p.indexed ? info.table[row[x]]
+                                           : smsimage::Rgba{row[4 * x], row[4 * x + 1],
+                                                            row[4 * x + 2], row[4 * x + 3]};
+        out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+      }
+    }
+  }
+  p.refused = smsimage::failed(fault);
+  return p;
 }
 
 }  // namespace tilemapcheck

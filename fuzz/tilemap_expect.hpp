@@ -1,12 +1,16 @@
 // What a tilemap run must give for the inputs tilemap_fuzz made, worked out
 // here from the formats and the tiling rules, apart from the program's own
-// code: which inputs it must refuse and, for the others, the exact tiles,
-// name table and palette. The inputs are read with the shared image reader,
-// which tilecut_fuzz fuzzes on its own.
+// code: which inputs it must refuse and, for a picture read by its indices,
+// the exact tiles, name table and palette; for one read by its colours,
+// whether a choice of palettes exists (every assignment tried, when the
+// cells have few sets of colours), and a success's outputs drawing every
+// pixel in its nearest console colour. The inputs are read with the shared
+// picture reader, which picture_fuzz fuzzes on its own.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,18 +29,41 @@ struct Settings {
   bool stmMap = false;    // MAP ends in .stmcompr
   std::optional<std::string> baseText;      // --base=TEXT
   std::optional<std::string> maxTilesText;  // --max-tiles=TEXT
+  bool byColour = false;      // --by-colour
+  bool gameGear = false;      // --gg
+  bool exactColours = false;  // --exact-colours
+  bool paletteIn = false;     // --palette-in
 };
 
-// The inputs as the reader reads them (the picture with its colours when
-// the palette is asked for, as the program reads it).
+// A picture as the shared picture reader reads it.
+struct Picture {
+  bool refused = false;
+  bool large = false;  // over 2^22 pixels: not checked by its colours
+  bool indexed = false;
+  unsigned largestIndex = 0;  // indexed
+  // The size; an indexed picture's indices, bottom row first, and its
+  // table as colorTable (black past its end).
+  smsimage::Image image;
+  std::vector<uint8_t> rgba;  // every pixel's colour, top row first
+};
+
+// Reads the picture in the file.
+Picture readPicture(FILE* file);
+
 struct Inputs {
-  smsimage::ImageRead image;
-  std::optional<smsimage::ImageRead> mask;
+  Picture image;
+  std::optional<Picture> mask;
   std::vector<uint8_t> tileset;  // when --tileset is given
 };
 
 struct Expected {
   std::string refusal;  // why the run must fail; empty when it must succeed
+  // Read by its colours, the run may end either way: its palettes given, or
+  // a choice of palettes too costly to rule on here, or more tiles than the
+  // limit possible. `refusal` then says why.
+  bool eitherWay = false;
+  bool unchecked = false;  // a success's outputs left unjudged (too large)
+  bool byIndex = true;
   int32_t base = 0;
   int32_t maxTiles = 448;
   std::vector<uint8_t> newTiles;  // 32 bytes each
@@ -46,6 +73,17 @@ struct Expected {
 };
 
 Expected expect(const Settings& settings, const Inputs& inputs);
+
+// Read by its colours (tilemap_colours.cpp): whether the run must succeed,
+// and what is wrong with a success's tiles, entries and palette.
+void expectByColours(const Settings& settings, const Inputs& inputs, Expected& expected);
+std::string judgeByColours(const Settings& settings, const Inputs& inputs,
+                           const Expected& expected, const std::vector<uint8_t>& tiles,
+                           const std::vector<uint16_t>& entries, const std::string& palette);
+
+// The console colour nearest an 8-bit colour, channel by channel (00BBGGRR,
+// or 0000BBBBGGGGRRRR on the Game Gear), by distance to each level.
+unsigned nearestColour(uint8_t r, uint8_t g, uint8_t b, bool gameGear);
 
 // The output files of a run that succeeded (the palette's when asked for).
 struct Outputs {

@@ -9,11 +9,14 @@
 //            chunk contents reach the checks behind the CRC check),
 //            bit 6 TILES ends in .psgcompr, bit 7 MAP ends in .stmcompr
 //   byte 1   bit 0 --base=TEXT, bit 1 --max-tiles=TEXT, bit 2 the mask is
-//            the image's own file, bit 3 the options after the operands
+//            the image's own file, bit 3 the options after the operands,
+//            bit 4 --by-colour, bit 5 --gg, bit 6 --exact-colours, bit 7
+//            --palette-in
 //   then     TEXT of --base, then of --max-tiles, when asked: each ended by a
 //            0 byte (at most 15 characters; the input's end also ends it)
 //   then     with --tileset: its length (2 bytes, little-endian), its bytes
 //   then     with a mask of its own: its length (3 bytes), its bytes
+//   then     with --palette-in: its length (2 bytes), its bytes
 //   the rest the image file, byte for byte
 // A length past the input's end takes what is left.
 //
@@ -23,8 +26,10 @@
 // the program's own main (compiled in under another name) runs on them.
 // The run aborts, so that the fuzzer keeps it as a crash, when the program
 // returns anything but 0 or 1; when it returns 0 for inputs it must refuse,
-// or 1 for inputs it must take; when a run that succeeded left outputs that
-// are incomplete or not what tilemap_expect works out; and when anything
+// or 1 for inputs it must take (a picture read by its colours may go either
+// way where tilemap_expect cannot rule); when a run that succeeded left
+// outputs that are incomplete or not what tilemap_expect works out (read by
+// colours: that do not draw the picture in its colours); and when anything
 // but the outputs of a run that succeeded is left in the folder (a
 // temporary file, an output of a failed run).
 #include <dirent.h>
@@ -49,7 +54,7 @@ struct FuzzInput {
   bool tileset = false;
   bool maskIsImage = false;
   bool optionsLast = false;
-  std::string tilesetBytes, mask, image;
+  std::string tilesetBytes, mask, paletteIn, image;
 };
 
 struct Cursor {
@@ -85,10 +90,15 @@ FuzzInput parseInput(const std::string& data) {
   s.stmMap = first & 128;
   f.maskIsImage = second & 4;
   f.optionsLast = second & 8;
+  s.byColour = second & 16;
+  s.gameGear = second & 32;
+  s.exactColours = second & 64;
+  s.paletteIn = second & 128;
   if (second & 1) s.baseText = in.text();
   if (second & 2) s.maxTilesText = in.text();
   if (f.tileset) f.tilesetBytes = in.section(2);
   if (s.mask && !f.maskIsImage) f.mask = in.section(3);
+  if (s.paletteIn) f.paletteIn = in.section(2);
   f.image = data.substr(in.at);
   if (first & 32) {
     fuzzfiles::fixPngCrcs(f.image);
@@ -99,9 +109,10 @@ FuzzInput parseInput(const std::string& data) {
 
 // The paths of one run's files.
 struct Paths {
-  std::string image, tileset, mask, tiles, map, palette;
+  std::string image, tileset, mask, paletteIn, tiles, map, palette;
   explicit Paths(const std::string& folder, const Settings& s)
       : image(folder + "/image"), tileset(folder + "/tileset"), mask(folder + "/mask"),
+        paletteIn(folder + "/palette-in"),
         tiles(folder + (s.psgTiles ? "/tiles.psgcompr" : "/tiles")),
         map(folder + (s.stmMap ? "/map.stmcompr" : "/map")), palette(folder + "/palette") {}
 };
@@ -116,6 +127,10 @@ std::vector<std::string> commandLine(const FuzzInput& f, const Paths& p) {
   if (s.priority) options.push_back("--priority");
   if (s.baseText) options.push_back("--base=" + *s.baseText);
   if (s.maxTilesText) options.push_back("--max-tiles=" + *s.maxTilesText);
+  if (s.byColour) options.push_back("--by-colour");
+  if (s.gameGear) options.push_back("--gg");
+  if (s.exactColours) options.push_back("--exact-colours");
+  if (s.paletteIn) options.push_back("--palette-in=" + p.paletteIn);
   const std::vector<std::string> operands = {p.image, p.tiles, p.map};
   std::vector<std::string> line = {"tilemap"};
   const auto& front = f.optionsLast ? operands : options;
@@ -150,7 +165,7 @@ void clearFolder(const std::string& folder) {
     const std::string name = path.substr(folder.size() + 1);
     if (name.rfind(".tilemap-", 0) == 0 || name == "image" || name == "tileset" ||
         name == "mask" || name.rfind("tiles", 0) == 0 || name.rfind("map", 0) == 0 ||
-        name == "palette") {
+        name == "palette" || name == "palette-in") {
       std::remove(path.c_str());
     }
   }
@@ -161,6 +176,7 @@ void checkFolder(const std::string& folder, const FuzzInput& f, const Paths& p, 
   std::set<std::string> allowed = {p.image};
   if (f.tileset) allowed.insert(p.tileset);
   if (f.settings.mask && !f.maskIsImage) allowed.insert(p.mask);
+  if (f.settings.paletteIn) allowed.insert(p.paletteIn);
   std::set<std::string> outputs = {p.tiles, p.map};
   if (f.settings.palette) outputs.insert(p.palette);
   if (status == 0) allowed.insert(outputs.begin(), outputs.end());
@@ -173,30 +189,29 @@ void checkFolder(const std::string& folder, const FuzzInput& f, const Paths& p, 
   }
 }
 
-smsimage::ImageRead readPicture(const std::string& path, smsimage::ImageParts parts) {
+tilemapcheck::Picture readPicture(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) fail("cannot open " + path);
-  smsimage::ImageRead read = smsimage::readImage(file, parts);
+  tilemapcheck::Picture picture = tilemapcheck::readPicture(file);
   std::fclose(file);
-  return read;
+  return picture;
 }
 
 // The run's outcome against the one worked out from the inputs.
 void checkOutcome(const FuzzInput& f, const Paths& p, int status) {
   const Settings& s = f.settings;
   tilemapcheck::Inputs inputs;
-  inputs.image = readPicture(p.image, s.palette ? smsimage::ImageParts::both
-                                                : smsimage::ImageParts::pixels);
-  if (s.mask) {
-    inputs.mask = readPicture(f.maskIsImage ? p.image : p.mask, smsimage::ImageParts::pixels);
-  }
+  inputs.image = readPicture(p.image);
+  if (s.mask) inputs.mask = readPicture(f.maskIsImage ? p.image : p.mask);
   inputs.tileset.assign(f.tilesetBytes.begin(), f.tilesetBytes.end());
   const tilemapcheck::Expected expected = tilemapcheck::expect(s, inputs);
   if (status == 1) {
     if (expected.refusal.empty()) fail("exit status 1 for inputs it must take");
     return;
   }
-  if (!expected.refusal.empty()) fail("exit status 0 although " + expected.refusal);
+  if (!expected.refusal.empty() && !expected.eitherWay) {
+    fail("exit status 0 although " + expected.refusal);
+  }
   tilemapcheck::Outputs outputs{fuzzfiles::readAll(p.tiles), fuzzfiles::readAll(p.map),
                                 s.palette ? fuzzfiles::readAll(p.palette) : ""};
   const std::string fault = tilemapcheck::judge(s, inputs, expected, outputs);
@@ -224,6 +239,7 @@ int main(int argc, char** argv) {
   fuzzfiles::writeAll(p.image, f.image);
   if (f.tileset) fuzzfiles::writeAll(p.tileset, f.tilesetBytes);
   if (f.settings.mask && !f.maskIsImage) fuzzfiles::writeAll(p.mask, f.mask);
+  if (f.settings.paletteIn) fuzzfiles::writeAll(p.paletteIn, f.paletteIn);
 
   const int status = runProgram(commandLine(f, p));
   if (status != 0 && status != 1) fail("exit status " + std::to_string(status));

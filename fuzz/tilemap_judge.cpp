@@ -1,8 +1,9 @@
 // The outputs of a run that succeeded, checked first for what every such run
 // must leave (whole tiles or a valid compressed file, a name table of one
 // entry per cell with bits 13-15 clear and tile numbers in range, the
-// picture drawn again from them, a 16- or 32-byte palette), then against
-// the tiling worked out here.
+// picture drawn again from them, a 16- or 32-byte palette), then, for a
+// picture read by its indices, against the tiling worked out here; one read
+// by its colours is judged by tilemap_colours.cpp.
 #include <algorithm>
 
 #include "psg_decoder.hpp"
@@ -118,11 +119,11 @@ std::string entriesFault(const Settings& s, const Inputs& in, const Expected& e,
   return "";
 }
 
-std::string paletteFault(const Expected& e, const std::vector<uint16_t>& entries,
+std::string paletteFault(const Settings& s, const Expected& e, const std::vector<uint16_t>& entries,
                          const std::string& file) {
   const bool sprite = std::any_of(entries.begin(), entries.end(),
                                   [](uint16_t entry) { return (entry & 0x800) != 0; });
-  if (file.size() != (sprite ? 32u : 16u)) {
+  if (file.size() != (sprite ? 32u : 16u) * (s.gameGear ? 2 : 1)) {
     return "palette of " + std::to_string(file.size()) + " bytes";
   }
   if (bytesOf(file) != e.palette) return "palette bytes not the colour table's";
@@ -132,12 +133,16 @@ std::string paletteFault(const Expected& e, const std::vector<uint16_t>& entries
 }  // namespace
 
 std::string judge(const Settings& s, const Inputs& in, const Expected& e, const Outputs& out) {
+  if (e.unchecked) return "";
   std::vector<uint8_t> tiles;
   std::vector<uint16_t> entries;
   std::string fault = readTiles(s, out.tiles, tiles);
   if (fault.empty()) fault = readMap(s, out.map, in.image.image, entries);
+  if (!e.byIndex) {
+    return fault.empty() ? judgeByColours(s, in, e, tiles, entries, out.palette) : fault;
+  }
   if (fault.empty()) fault = entriesFault(s, in, e, tiles, entries);
-  if (fault.empty() && s.palette) fault = paletteFault(e, entries, out.palette);
+  if (fault.empty() && s.palette) fault = paletteFault(s, e, entries, out.palette);
   if (!fault.empty()) return fault;
   if (tiles != e.newTiles) return "the new tiles are not the lowest-numbered matches'";
   if (entries != e.entries) return "the entries are not the lowest-numbered matches'";

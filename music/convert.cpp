@@ -11,6 +11,7 @@
 //   0x80-0xFF  SN76489 latch byte
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "byte_words.hpp"
 #include "walk.hpp"
@@ -35,12 +36,15 @@ std::size_t find_loop_point(const unsigned char* vgm, std::size_t start, std::si
 }
 
 // Where the commands lie, and how long a frame is: 882 samples when the
-// rate field at 0x24 says 50 Hz, else 735.
-command_stream find_stream(const vgm_data& file) {
+// rate field at 0x24 says 50 Hz, else 735; with --hz, that rate's frame
+// whatever the field says, frame waits counted on the clock.
+command_stream find_stream(const vgm_data& file, const press_options& options) {
   command_stream stream;
   stream.vgm = file.bytes.data.get();
   stream.version = load_le32(stream.vgm + 0x08);
-  stream.frame_samples = load_le32(stream.vgm + 0x24) == 50 ? 882 : 735;
+  unsigned rate = options.hz != 0 ? options.hz : load_le32(stream.vgm + 0x24);
+  stream.frame_samples = rate == 50 ? 882 : 735;
+  stream.frame_waits_on_clock = options.hz != 0;
   stream.start = find_stream_start(stream.vgm, stream.version);
   stream.end = file.length;
   stream.loop_point = find_loop_point(stream.vgm, stream.start, stream.end);
@@ -54,6 +58,27 @@ command_stream find_stream(const vgm_data& file) {
 }
 
 bool is_wait_code(unsigned char code) { return (code & 0xE0) == 0x40; }
+
+// Whether a clock is within 0.5 % of a console's.
+bool near(std::uint32_t clock, std::uint32_t console) {
+  std::uint32_t apart = clock > console ? clock - console : console - clock;
+  return 200ULL * apart <= console;
+}
+
+// The sound generator's clock from the header (32 bits at 0x0C, without its
+// flag bits 31 and 30); when it is more than 0.5 % from both of the
+// console's, a warning, and with --retune the console's clock to retune to
+// (PAL's with --hz=50). 0 otherwise, and for a clock field of 0.
+std::uint32_t clock_to_retune(const vgm_data& vgm, const press_options& options) {
+  std::uint32_t clock = load_le32(vgm.bytes.data.get() + 0x0C) & 0x3FFFFFFF;
+  if (clock == 0 || near(clock, ntsc_clock) || near(clock, pal_clock)) return 0;
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "the tune's sound generator runs at %lu Hz: its notes play at another pitch on the console\n",
+                static_cast<unsigned long>(clock));
+  print_text(text);
+  return options.retune ? clock : 0;
+}
 
 // Walks the whole stream: to the loop point, meeting it if a command starts
 // there, then on from there, so that no run takes in the loop point's
@@ -82,23 +107,32 @@ walk_state walk_stream(const command_stream& stream, sized_buffer& codes, std::s
 
 }  // namespace
 
-tune_failure convert_vgm(const char* vgm_path, const vgm_data& vgm, sn7_stream& sn7) {
-  command_stream stream = find_stream(vgm);
+tune_failure convert_vgm(const char* vgm_path, const vgm_data& vgm, const press_options& options,
+                         sn7_stream& sn7) {
+  std::uint32_t retune_from = clock_to_retune(vgm, options);
+  command_stream stream = find_stream(vgm, options);
   grow_buffer(sn7.codes, 0, stream.end - stream.start + 64);
   std::size_t loop_codes = no_loop;
   bool beyond_limit = false;
   walk_state w = walk_stream(stream, sn7.codes, loop_codes, beyond_limit);
   if (beyond_limit) return {tune_fault::loop_beyond_limit, vgm_path};
   sn7.codes_length = w.codes;
+  if (retune_from != 0) {
+    retune_codes(sn7, loop_codes, retune_from, options.hz == 50 ? pal_clock : ntsc_clock);
+    if (loop_codes != no_loop && loop_codes > 0xFFFF - 2) return {tune_fault::loop_beyond_limit, vgm_path};
+  }
   if (loop_codes != no_loop) {
     // A loop without a wait code would keep a player in one frame for ever.
     const unsigned char* loop = sn7.codes.data.get() + loop_codes;
-    const unsigned char* end = sn7.codes.data.get() + w.codes;
+    const unsigned char* end = sn7.codes.data.get() + sn7.codes_length;
     if (std::none_of(loop, end, is_wait_code)) return {tune_fault::loop_without_wait, vgm_path};
     sn7.loop_word[0] = static_cast<unsigned char>((2 + loop_codes) & 0xFF);
     sn7.loop_word[1] = static_cast<unsigned char>((2 + loop_codes) >> 8);
   } else if (load_le32(vgm.bytes.data.get() + 0x1C) != 0) {
     print_text("warning, the loop point was not met.\n");
   }
+  const unsigned char* codes = sn7.codes.data.get();
+  if (std::all_of(codes, codes + sn7.codes_length, is_wait_code))
+    print_text("no command of the tune writes the sound generator: the stream is silence\n");
   return {};
 }

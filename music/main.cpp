@@ -1,4 +1,4 @@
-// tunepress [-q] VGM_FILE SN7_FILE: converts a VGM sound log (or a
+// tunepress [-q] [--hz=60|50] [--retune] VGM_FILE SN7_FILE: converts a VGM sound log (or a
 // gzip-compressed .vgz one) into an sn7 stream for the Master System's
 // SN76489.
 #include <csignal>
@@ -12,7 +12,7 @@
 namespace {
 
 const char usage_text[] =
-    "Usage: tunepress [-q] VGM_FILE SN7_FILE\n"
+    "Usage: tunepress [-q] [--hz=60|50] [--retune] VGM_FILE SN7_FILE\n"
     "Converts the SN76489 writes and waits of a VGM sound log (plain, or\n"
     "gzip-compressed as .vgz) into an sn7 stream: a 16-bit loop word, one-byte\n"
     "sound-chip writes and frame-wait codes, and the end code 0x60. Commands for\n"
@@ -20,7 +20,13 @@ const char usage_text[] =
     "compressed form, which the same player plays. Notes on the waits and skipped\n"
     "commands, and a summary line, go to standard output, as do warnings and\n"
     "errors; the exit status is 0 on success and 1 on any failure.\n"
-    "  -q, --quiet    (first argument only) no notes and no summary line\n"
+    "  -q, --quiet    no notes and no summary line\n"
+    "  --hz=60, --hz=50\n"
+    "                 a stream for a console of that frame rate: frames of 735\n"
+    "                 or 882 samples, frame waits counted at their real length\n"
+    "  --retune       a tune for a sound generator of another clock: its tone\n"
+    "                 periods rescaled to the console's (PAL's with --hz=50)\n"
+    "The options come before the paths, in any order.\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n";
 
@@ -71,17 +77,41 @@ bool answered(const char* argument, int& status) {
   return true;
 }
 
-int convert(const char* vgm_path, const char* sn7_path) {
+int convert(const char* vgm_path, const char* sn7_path, const press_options& options) {
   press_lengths lengths;
   tune_failure failure;
   try {
-    failure = press_tune(vgm_path, sn7_path, lengths);
+    failure = press_tune(vgm_path, sn7_path, options, lengths);
   } catch (const std::bad_alloc&) {
     failure = {tune_fault::out_of_memory, vgm_path};
   }
   if (failure) return report(failure);
   print_summary(lengths.vgm, lengths.sn7);
   return end_run(0);
+}
+
+// The options before the paths: -q, --hz=60 or 50, --retune. Returns the
+// index of the first path; false in `known` for a --hz of another rate.
+int read_options(int argc, char** argv, press_options& options, bool& known) {
+  int at = 1;
+  known = true;
+  for (; at < argc; ++at) {
+    const char* a = argv[at];
+    if (is_option(a, "-q", "--quiet")) {
+      set_quiet_console(true);
+    } else if (std::strcmp(a, "--retune") == 0) {
+      options.retune = true;
+    } else if (std::strncmp(a, "--hz", 4) == 0 && (a[4] == '\0' || a[4] == '=')) {
+      options.hz = std::strcmp(a, "--hz=60") == 0 ? 60 : std::strcmp(a, "--hz=50") == 0 ? 50 : 0;
+      if (options.hz == 0) {
+        known = false;
+        return at;
+      }
+    } else {
+      break;
+    }
+  }
+  return at;
 }
 
 }  // namespace
@@ -91,10 +121,12 @@ int main(int argc, char** argv) {
   // reported, rather than end the process without a word.
   common::ignoreBrokenPipe();
   std::signal(SIGXFSZ, SIG_IGN);
-  int first = 1;
-  if (argc > 1 && is_option(argv[1], "-q", "--quiet")) {
-    set_quiet_console(true);
-    first = 2;
+  press_options options;
+  bool known = true;
+  int first = read_options(argc, argv, options, known);
+  if (!known) {
+    print_path_message("The frame rate is 60 or 50 :%s\n", argv[first]);
+    return end_run(1);
   }
   int paths = argc - first;
   int status = 0;
@@ -103,5 +135,5 @@ int main(int argc, char** argv) {
     print_text("more arguments are needed\n");
     return end_run(1);
   }
-  return convert(argv[first], argv[first + 1]);
+  return convert(argv[first], argv[first + 1], options);
 }

@@ -52,7 +52,8 @@ std::vector<piece> pieces_of(const sn7_stream& sn7, const std::vector<unsigned c
 // The output is checked as soon as the input is open, but only its being
 // the input itself is told at once: the input's own faults come first, the
 // output's once the stream is made.
-tune_failure press_tune(const char* vgm_path, const char* sn7_path, press_lengths& lengths) {
+tune_failure press_tune(const char* vgm_path, const char* sn7_path, const press_options& options,
+                        press_lengths& lengths) {
   common::Input input;
   if (common::openInput(vgm_path, input)) return {tune_fault::cannot_open, vgm_path};
   common::Outputs outputs("tunepress");
@@ -63,7 +64,7 @@ tune_failure press_tune(const char* vgm_path, const char* sn7_path, press_length
   if (tune_failure f = read_vgm(vgm_path, input.fd(), vgm)) return f;
   input.close();
   sn7_stream sn7;
-  if (tune_failure f = convert_vgm(vgm_path, vgm, sn7)) return f;
+  if (tune_failure f = convert_vgm(vgm_path, vgm, options, sn7)) return f;
   const bool compressed = wants_sn7z(sn7_path);
   std::vector<unsigned char> sn7z;
   if (compressed) {

@@ -85,8 +85,19 @@ bool is_gzip(const unsigned char* data, std::size_t length);
 tune_failure inflate_vgz(const char* path, const unsigned char* packed, std::size_t packed_length,
                          vgm_data& plain);
 
+// What the options ask of the translation.
+struct press_options {
+  // 0: as the file says; 60 or 50: a stream for a console of that frame
+  // rate, frame waits counted on the sample clock at their real length.
+  unsigned hz = 0;
+  // Tone periods rescaled to the console's clock when the tune's sound
+  // generator runs at another.
+  bool retune = false;
+};
+
 // Translation (convert.cpp): the sn7 stream of the VGM data, made in
-// memory; a loop point that cannot be met is warned of, a loop that cannot
+// memory; a loop point that cannot be met, a sound generator of another
+// clock and a tune without a write to it are warned of, a loop that cannot
 // be played is refused.
 struct sn7_stream {
   unsigned char loop_word[2] = {0, 0};
@@ -94,7 +105,19 @@ struct sn7_stream {
   std::size_t codes_length = 0;
 };
 constexpr unsigned char sn7_end_code = 0x60;
-tune_failure convert_vgm(const char* vgm_path, const vgm_data& vgm, sn7_stream& sn7);
+tune_failure convert_vgm(const char* vgm_path, const vgm_data& vgm, const press_options& options,
+                         sn7_stream& sn7);
+
+// The console's sound generator clocks: NTSC, and PAL (50 Hz consoles).
+constexpr std::uint32_t ntsc_clock = 3579545;
+constexpr std::uint32_t pal_clock = 3546893;
+
+// Retuning (retune.cpp): the codes with every tone period (10 bits, as the
+// chip holds it after each write) rescaled from the tune's clock to the
+// console's, rounded and kept within 1 to 1023; each tone written as a
+// latch and a data byte. loop_codes (the loop's offset in the codes, or
+// SIZE_MAX for none) is moved with it.
+void retune_codes(sn7_stream& sn7, std::size_t& loop_codes, std::uint32_t from_clock, std::uint32_t to_clock);
 
 // The compressed form (press_sn7z.cpp): wanted for an output path ending
 // ".sn7z"; made from the plain stream, or that stream itself when
@@ -109,4 +132,5 @@ struct press_lengths {
   std::size_t vgm = 0;
   std::size_t sn7 = 0;
 };
-tune_failure press_tune(const char* vgm_path, const char* sn7_path, press_lengths& lengths);
+tune_failure press_tune(const char* vgm_path, const char* sn7_path, const press_options& options,
+                        press_lengths& lengths);

@@ -128,12 +128,17 @@ unsigned char* put_frames(std::uint64_t& clock, std::uint32_t frame_samples, uns
   return out + (rest != 0);
 }
 
-// A command that is neither a write nor a frame wait: a sample wait, the
-// end of the sound data (returns false), or one that makes no code. Steps
-// `at` past it.
+// A command that makes no frame-wait code of its own: a sample wait (or a
+// frame wait counted on the clock), the end of the sound data (returns
+// false), or one that makes no code. Steps `at` past it.
 inline bool take_other_command(const unsigned char* command, std::uint32_t version, std::size_t& at,
                                std::uint64_t& clock, char*& note) {
   unsigned code = command[0];
+  if (is_frame_wait(code)) {
+    clock += code == 0x62 ? 735 : 882;
+    at += 1;
+    return true;
+  }
   if (code == 0x61) {
     clock += load_le16(command + 1);
     at += 3;
@@ -180,7 +185,7 @@ walk_state walk_fast(const command_stream& stream, walk_state w, std::size_t lim
       if (at >= limit) break;
       command = in[at];
     }
-    if (is_frame_wait(command)) {
+    if (is_frame_wait(command) && !stream.frame_waits_on_clock) {
       // One wait code for the frame wait and those after it, with its note;
       // mostly, it is alone.
       if (clock >= frame_samples) out = put_frames(clock, frame_samples, out, codes);
@@ -212,13 +217,13 @@ walk_state walk_careful(const command_stream& stream, walk_state w, std::size_t 
   unsigned char* out = codes.data.get() + w.codes;
   while (w.at < limit) {
     unsigned command = in[w.at];
-    bool makes_code = command == 0x50 || is_frame_wait(command);
-    if (makes_code && w.clock >= frame_samples)
+    bool frame_code = is_frame_wait(command) && !stream.frame_waits_on_clock;
+    if ((command == 0x50 || frame_code) && w.clock >= frame_samples)
       out = put_frames(w.clock, frame_samples, out, codes);
     if (command == 0x50) {
       *out++ = psg_code(in[w.at + 1]);
       w.at += 2;
-    } else if (is_frame_wait(command)) {
+    } else if (frame_code) {
       unsigned frames = frames_before(in, w.at, stop);
       auto position = static_cast<std::uint32_t>(w.at - stream.start);
       note = put_frame_note(note, frames, position, w.noted_position, w.noted_digits);

@@ -23,6 +23,9 @@ struct command_stream {
   std::uint32_t version = 0;
   // Samples in a frame: 882 at 50 Hz, 735 at 60 Hz.
   std::uint32_t frame_samples = 735;
+  // Frame waits (0x62, 0x63) as 735 and 882 samples on the clock, not as a
+  // frame each (tunepress --hz).
+  bool frame_waits_on_clock = false;
 };
 
 // Where a walk is.

@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Writes an 8-bit, 256-colour, bottom-up bitmap of the given size drawn
-from TILES random 8 x 8 tiles (indices 0 to 15), each cell one of them
-placed at random and flipped at random left to right and upside down:
-make-tiled-bitmap.py OUT WIDTH HEIGHT TILES [SEED]"""
+from TILES random 8 x 8 tiles (indices 0 to VALUES - 1, default 16), each
+cell one of them placed at random and flipped at random left to right and
+upside down: make-tiled-bitmap.py OUT WIDTH HEIGHT TILES [SEED [VALUES]]"""
 import random
 import sys
 
 import bitmap8  # beside this file
 
 
-def tile_rows(rng):
-    return [bytes(rng.randrange(16) for _ in range(8)) for _ in range(8)]
+def tile_rows(rng, values):
+    return [bytes(rng.randrange(values) for _ in range(8)) for _ in range(8)]
 
 
 def flipped(rows, across, upside_down):
@@ -21,7 +21,8 @@ def flipped(rows, across, upside_down):
 def main():
     out, width, height, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
     rng = random.Random(int(sys.argv[5]) if len(sys.argv) > 5 else 1)
-    tiles = [tile_rows(rng) for _ in range(count)]
+    values = int(sys.argv[6]) if len(sys.argv) > 6 else 16
+    tiles = [tile_rows(rng, values) for _ in range(count)]
     ways = [[flipped(t, a, u) for a in (False, True) for u in (False, True)] for t in tiles]
     rows = []  # top row first
     for _ in range(height // 8):

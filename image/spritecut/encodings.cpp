@@ -1,21 +1,17 @@
-// The TILES file's bytes: raw, or in a compressed tile format that a
-// console-side loader unpacks straight into video memory, chosen by the
-// path's ending (the one place that choice is made).
-#include "psgcompr.hpp"
+// The TILES file: raw, or in a format that a console-side loader unpacks
+// straight into video memory, chosen by the path's ending as tilemap
+// chooses it (file_formats.hpp).
+#include "file_formats.hpp"
 #include "spritecut.hpp"
 
 namespace spritecut {
-namespace {
 
-bool endsWith(const std::string& path, const std::string& ending) {
-  return path.size() >= ending.size() &&
-         path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-}  // namespace
-
-std::vector<uint8_t> tilesFileBytes(const std::string& path, const std::vector<uint8_t>& tiles) {
-  return endsWith(path, ".psgcompr") ? psgCompress(tiles) : tiles;
+Refusal tilesFile(const std::string& path, const Cut& cut, std::vector<uint8_t>& bytes) {
+  const Encoded file =
+      encodeTiles(tileFormatOf(path), NewTiles{cut.tiles, cut.madeAt, cut.across});
+  if (!file.refusal.empty()) return Refusal{path, file.refusal};
+  bytes = file.bytes;
+  return {};
 }
 
 }  // namespace spritecut

@@ -2,6 +2,8 @@
 // each left to right), each frame's sprites placed, their patterns made
 // distinct across all frames, and each frame held to what the console can
 // show: 64 sprites, offsets that fit a signed byte.
+#include <algorithm>
+
 #include "spritecut.hpp"
 
 namespace spritecut {
@@ -88,6 +90,15 @@ Refusal layoutOf(const smsimage::Image& image, const Options& o, const std::stri
   return {};
 }
 
+// The cells of a new pattern's tiles, the top one first.
+void noteMadeAt(const FrameArea& area, const Place& p, int32_t spriteHeight, Cut& cut) {
+  for (int32_t dy = 0; dy < spriteHeight; dy += 8) {
+    const size_t x = size_t(std::max(area.left + p.x, 0)) / 8;
+    const size_t y = size_t(std::max(area.top + p.y + dy, 0)) / 8;
+    cut.madeAt.push_back(y * cut.across + x);
+  }
+}
+
 }  // namespace
 
 Refusal cutSheet(const Sheet& sheet, const Options& o, Cut& cut) {
@@ -96,6 +107,7 @@ Refusal cutSheet(const Sheet& sheet, const Options& o, Cut& cut) {
   if (Refusal r = layoutOf(sheet.image, o, path, layout)) return r;
   const int32_t spriteHeight = o.tall ? 16 : 8;
   PatternSet patterns(o.tall ? 2 : 1);
+  cut.across = size_t(sheet.image.width) / 8;
   cut.frameStarts.reserve(size_t(layout.across) * size_t(layout.down) + 1);
   cut.frameStarts.push_back(0);
   for (int32_t row = 0; row < layout.down; ++row) {
@@ -107,7 +119,11 @@ Refusal cutSheet(const Sheet& sheet, const Options& o, Cut& cut) {
       const size_t frame = cut.frameCount();
       if (Refusal r = checkFrame(path, frame, places, o)) return r;
       warnCrowdedLine(frame, places, cut);
-      for (const Place& p : places) cut.sprites.push_back({p.x, p.y, patterns.add(area, p.x, p.y)});
+      for (const Place& p : places) {
+        const size_t known = patterns.count();
+        cut.sprites.push_back({p.x, p.y, patterns.add(area, p.x, p.y)});
+        if (patterns.count() != known) noteMadeAt(area, p, spriteHeight, cut);
+      }
       cut.frameStarts.push_back(cut.sprites.size());
     }
   }

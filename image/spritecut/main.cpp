@@ -27,17 +27,7 @@ int fail(const std::string& path, const std::string& reason) {
 }
 
 // The shared library's failures in spritecut's words.
-int failWith(const Failure& f) {
-  const std::string reason = std::strerror(f.error);
-  switch (f.step) {
-    case Step::createBeside: return fail(f.path, "cannot create a file in " + f.other + ": " + reason);
-    case Step::sameAsInput: return fail(f.path, "the same file as the input " + f.other);
-    case Step::sameAsOutput: return fail(f.path, "the same file as the output " + f.other);
-    case Step::write: return fail(f.path, "cannot write: " + reason);
-    case Step::replace: return fail(f.path, "cannot replace: " + reason);
-    default: return fail(f.path, reason);
-  }
-}
+int failWith(const Failure& f) { return fail(f.path, common::describe(f)); }
 
 int failWith(const Refusal& r) { return fail(r.path, r.reason); }
 
@@ -52,7 +42,8 @@ struct Paths {
 
 Refusal contentsOf(const spritecut::Sheet& sheet, const spritecut::Cut& cut, const Options& o,
                    std::vector<std::vector<uint8_t>>& contents) {
-  contents.push_back(spritecut::tilesFileBytes(o.tiles, cut.tiles));
+  contents.emplace_back();
+  if (Refusal r = spritecut::tilesFile(o.tiles, cut, contents.back())) return r;
   if (spritecut::isSourceFile(o.frames)) {
     contents.push_back(spritecut::sourceFrames(cut, o));
     contents.push_back(spritecut::headerFrames(cut, o));
@@ -77,6 +68,7 @@ int run(const Options& o) {
   if (Refusal r = spritecut::cutSheet(sheet, o, cut)) return failWith(r);
   if (Refusal r = contentsOf(sheet, cut, o, contents)) return failWith(r);
   if (Failure f = outputs.writeWhole(contents)) return failWith(f);
+  if (!sheet.warning.empty()) fail(o.sheet, "warning: " + sheet.warning);
   for (const std::string& warning : cut.warnings) fail(o.sheet, warning);
   return 0;
 }

@@ -1,102 +1,79 @@
 // Reading the sheet, and everything about its colours: which pixels are
-// transparent and which sprite-palette entry each other pixel takes.
+// transparent and which sprite-palette entry each other pixel takes. The
+// sheet is read as tilemap reads a picture (every bitmap depth, every PNG
+// kind, band by band), one byte a pixel kept.
 //
-// - A sheet whose indices are all 0 to 15 keeps them as the entries: index
-//   0 is transparent (the console never draws a sprite's colour 0) and the
-//   sheet's colour table gives the palette.
+// - An indexed sheet whose indices are all 0 to 15 keeps them as the
+//   entries: index 0 is transparent (the console never draws a sprite's
+//   colour 0) and the sheet's colour table gives the palette, as tilemap
+//   converts a table it reads by indices.
 // - Any other sheet is read by its colours: a pixel whose alpha is below
-//   128 is transparent; the other pixels' Master System colours become
-//   entries 1, 2, ... in the order they are first met in reading order,
-//   entry 0 being the transparent one. More than 15 such colours do not fit.
-//
-// The shared reader gives 8-bit indices and a colour table without alpha
-// today, so by colour every pixel of such a sheet is opaque.
+//   128 is transparent; the other pixels' colours become the nearest
+//   Master System colours, entries 1, 2, ... in the order they are first
+//   met in reading order, entry 0 being the transparent one. More than 15
+//   such colours do not fit; colours that had to be moved give the same
+//   warning as tilemap's.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-#include "color.hpp"
-#include "pattern.hpp"
+#include "cell_colours.hpp"
+#include "picture_words.hpp"
 #include "spritecut.hpp"
 
 namespace spritecut {
 namespace {
 
-using smsimage::ImageFault;
+using smsimage::CellColours;
 
-const char* faultReason(ImageFault fault) {
-  switch (fault) {
-    case ImageFault::noFileHeader:
-      return "too short for a bitmap's file header";
-    case ImageFault::badFormat:
-      return "not an uncompressed, bottom-up, 8-bit bitmap with 256 colours "
-             "and a 40-byte header, nor a PNG";
-    case ImageFault::noInfoHeader:
-      return "cut short inside the bitmap's information header";
-    case ImageFault::sidesNotMultipleOf8:
-      return "width or height is not a multiple of 8 pixels";
-    case ImageFault::noColorTable:
-      return "cut short inside the bitmap's colour table";
-    case ImageFault::pixelsCutShort:
-      return "the bitmap's pixel data runs past the end of the file";
-    case ImageFault::pngNotIndexed:
-      return "not an indexed (palette) PNG";
-    case ImageFault::pngUnreadable:
-      return "damaged or cut-short PNG, or more than 16384 pixels on a side";
-    case ImageFault::outOfMemory:
-      return "out of memory";
-    case ImageFault::none:
-      break;
-  }
-  return "";
-}
-
-// Whether every index is 0 to 15, eight pixels at a time.
-bool allBelow16(const std::vector<uint8_t>& pixels) {
-  constexpr uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0ULL;
-  uint64_t seen = 0;
-  size_t at = 0;
-  for (; at + 8 <= pixels.size(); at += 8) seen |= smsimage::loadEightPixels(&pixels[at]);
-  for (; at < pixels.size(); ++at) seen |= pixels[at];
-  return (seen & highNibbles) == 0;
-}
-
-// The alpha of colour-table entry n. The reader keeps none yet.
-uint8_t alphaOf(const smsimage::Image&, size_t) { return 255; }
-
-constexpr uint8_t unseen = 0xFF;
-
-// Each index's entry by its colour, entries given in reading order of
-// first use; the sheet's pixels then replaced by their entries.
-Refusal byColour(Sheet& sheet, const std::string& path) {
+// The pixels' values, top row first, as entries in the sheet's Image,
+// whose rows run bottom up.
+void placeRows(const CellColours& picture, const std::vector<uint8_t>& entryOf, Sheet& sheet) {
   smsimage::Image& image = sheet.image;
-  std::array<uint8_t, 256> entryOfIndex;
-  std::array<uint8_t, 64> entryOfColour;
-  entryOfIndex.fill(unseen);
-  entryOfColour.fill(unseen);
-  for (size_t n = 0; n < 256; ++n) {
-    if (alphaOf(image, n) < 128) entryOfIndex[n] = 0;
-  }
-  size_t used = 0;   // opaque colours met
+  image.width = picture.width;
+  image.height = picture.height;
+  image.pixels.resize(size_t(image.width) * size_t(image.height));
   for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* row = smsimage::rowFromTop(image, y);
-    for (int32_t x = 0; x < image.width; ++x) {
-      if (entryOfIndex[row[x]] != unseen) continue;
-      const uint8_t colour = smsimage::colorByte(image, row[x]);
-      if (entryOfColour[colour] == unseen) {
-        entryOfColour[colour] = uint8_t(++used);
-        if (used < 16) sheet.palette[used] = colour;
-      }
-      entryOfIndex[row[x]] = entryOfColour[colour];
-    }
+    const uint8_t* from = picture.values.data() + size_t(y) * size_t(image.width);
+    uint8_t* to = image.pixels.data() + size_t(image.height - 1 - y) * size_t(image.width);
+    for (int32_t x = 0; x < image.width; ++x) to[x] = entryOf[from[x]];
   }
-  if (used > 15) {
-    return refusal(path, std::to_string(used) +
-                             " opaque colours, more than the 15 a sprite palette holds");
+}
+
+Refusal byIndices(const CellColours& picture, Sheet& sheet) {
+  std::vector<uint8_t> same(256);
+  for (size_t n = 0; n < same.size(); ++n) same[n] = uint8_t(n);
+  placeRows(picture, same, sheet);
+  for (size_t n = 0; n < 16 && n < picture.table.size(); ++n) {
+    sheet.palette[n] = smsimage::topBitsColourByte(picture.table[n]);
   }
-  for (uint8_t& pixel : image.pixels) pixel = entryOfIndex[pixel];
+  return {};
+}
+
+// Each colour number's entry: 0 for the transparent one, the opaque ones
+// 1, 2, ... in the order first met.
+Refusal byColours(CellColours& picture, const std::string& path, Sheet& sheet) {
+  if (picture.indexed) smsimage::numberColours(picture);
+  const size_t opaque = picture.opaqueColours();
+  if (opaque > 15) {
+    return refusal(path, smsimage::plural(opaque, "opaque colour") +
+                             ", more than the 15 a sprite palette holds");
+  }
+  std::vector<uint8_t> entryOf(256, 0);
+  std::vector<smsimage::ConsoleColour> palette(16, 0);
+  uint8_t next = 1;
+  for (size_t number = 0; number < picture.colours.size(); ++number) {
+    if (picture.colours[number].transparent) continue;
+    palette[next] = picture.colours[number].colour;
+    entryOf[number] = next++;
+  }
+  placeRows(picture, entryOf, sheet);
+  const std::vector<uint8_t> bytes = smsimage::paletteFileBytes(picture.console, palette);
+  for (size_t n = 0; n < 16; ++n) sheet.palette[n] = bytes[n];
+  if (picture.movedColours > 0) sheet.warning = smsimage::movedColoursWarning(picture);
   return {};
 }
 
@@ -110,13 +87,18 @@ Refusal readSheet(common::Input& input, Sheet& sheet) {
   FILE* file = fdopen(input.fd(), "rb");
   if (file == nullptr) return refusal(input.path(), std::strerror(errno));
   input.release();
-  smsimage::ImageRead read = smsimage::readImage(file, smsimage::ImageParts::both);
+  smsimage::PictureReader reader;
+  CellColours picture;
+  smsimage::PictureFault fault = reader.open(file);
+  if (!smsimage::failed(fault)) {
+    fault = smsimage::gatherCellColours(reader, smsimage::Console::masterSystem, picture);
+  }
   std::fclose(file);
-  if (read.fault != ImageFault::none) return refusal(input.path(), faultReason(read.fault));
-  sheet.image = std::move(read.image);
-  if (!allBelow16(sheet.image.pixels)) return byColour(sheet, input.path());
-  for (size_t n = 0; n < 16; ++n) sheet.palette[n] = smsimage::colorByte(sheet.image, n);
-  return {};
+  if (smsimage::failed(fault)) {
+    return refusal(input.path(), smsimage::pictureFaultReason(fault, "spritecut"));
+  }
+  if (picture.indexed && picture.largestIndex <= 15) return byIndices(picture, sheet);
+  return byColours(picture, input.path(), sheet);
 }
 
 }  // namespace spritecut

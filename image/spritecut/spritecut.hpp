@@ -56,6 +56,7 @@ inline Refusal refusal(const std::string& path, const std::string& reason) {
 struct Sheet {
   smsimage::Image image;  // pixels: entries 0 to 15, bottom row first
   std::array<uint8_t, 16> palette{};
+  std::string warning;    // colours moved to the console's, or ""
 };
 
 // Reads the sheet from the opened input (see sheet.cpp for which pixels
@@ -112,6 +113,10 @@ struct Cut {
   size_t frameCount() const { return frameStarts.empty() ? 0 : frameStarts.size() - 1; }
   std::vector<uint8_t> tiles;   // raw TILES bytes
   size_t tileCount = 0;         // 8 x 8 tiles in `tiles`
+  // For each tile, the sheet's 8 x 8 cell (in reading order, `across` a
+  // row) where it was first cut: a format's refusal names it.
+  std::vector<size_t> madeAt;
+  size_t across = 0;
   std::vector<std::string> warnings;
 };
 
@@ -133,6 +138,8 @@ std::vector<uint8_t> sourceFrames(const Cut& cut, const Options& options);
 std::vector<uint8_t> headerFrames(const Cut& cut, const Options& options);
 
 // The bytes of TILES as its ending asks: raw, or compressed.
-std::vector<uint8_t> tilesFileBytes(const std::string& path, const std::vector<uint8_t>& tiles);
+// The TILES file in the format its ending picks, as tilemap writes it
+// (file_formats.hpp); a refusal when the format cannot hold the tiles.
+Refusal tilesFile(const std::string& path, const Cut& cut, std::vector<uint8_t>& bytes);
 
 }  // namespace spritecut

@@ -48,7 +48,9 @@ bool readStream(png_structp png, png_infop info, MemoryReader* reader, bool expa
   png_set_read_fn(png, reader, readFromMemory);
   png_read_info(png, info);
   if (expand) {
-    png_set_palette_to_rgb(png);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
     png_set_strip_alpha(png);
   } else {
     png_set_packing(png);

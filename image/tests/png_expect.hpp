@@ -35,9 +35,10 @@ uint32_t pngHeight(const std::string& png);
 // The red, green, blue bytes of a PNG file's PLTE chunk.
 std::vector<uint8_t> plteOf(const std::string& png);
 
-// The colour of every pixel of a palette PNG as red, green, blue, top row
-// first, as libpng gives it when asked to expand the palette (any tRNS alpha
-// dropped). Empty when libpng cannot read the file.
+// The colour of every pixel of a PNG as red, green, blue, top row first, as
+// libpng gives it when asked to expand the palette or the grey levels (16
+// bits scaled to 8, any alpha dropped). Empty when libpng cannot read the
+// file.
 std::vector<uint8_t> expandedColoursOf(const std::string& png);
 
 // The colour index of every pixel of a palette PNG, one a byte, top row

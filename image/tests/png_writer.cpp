@@ -29,6 +29,16 @@ void setChunks(png_structp png, png_infop info, const Picture& picture,
     png_set_tRNS(png, info, picture.trns.data(),
                  static_cast<int>(picture.trns.size()), nullptr);
   }
+  if (!picture.trnsKey.empty()) {
+    png_color_16 key{};
+    key.gray = picture.trnsKey[0];
+    key.red = picture.trnsKey[0];
+    if (picture.trnsKey.size() == 3) {
+      key.green = picture.trnsKey[1];
+      key.blue = picture.trnsKey[2];
+    }
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  }
   if (picture.withText) png_set_text(png, info, text, 1);
 }
 
@@ -75,7 +85,8 @@ std::string encode(const Picture& picture) {
   text.compression = PNG_TEXT_COMPRESSION_NONE;
   text.key = key;
   text.text = words;
-  const size_t rowLength = picture.width * channels(picture.colorType);
+  const size_t rowLength =
+      picture.width * channels(picture.colorType) * (picture.bitDepth == 16 ? 2 : 1);
   const uint32_t rowCount = std::min(picture.height, picture.rowsToWrite);
   std::vector<uint8_t> samples = picture.samples;
   samples.resize(std::max(samples.size(), rowLength * rowCount));

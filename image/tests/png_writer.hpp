@@ -22,10 +22,14 @@ struct Picture {
   int bitDepth = 8;
   bool interlaced = false;
   // Top row first, rows left to right, one byte per channel of each pixel
-  // (one index per pixel for palette pictures, whatever the bit depth).
+  // (one index per pixel for palette pictures, whatever the bit depth), two
+  // bytes (high first) at bit depth 16.
   std::vector<uint8_t> samples;
   std::vector<uint8_t> plte;  // red, green, blue per entry
   std::vector<uint8_t> trns;  // one alpha per palette entry, when not empty
+  // Grey and RGB pictures: the one transparent colour (grey, or red, green,
+  // blue), when not empty.
+  std::vector<uint16_t> trnsKey;
   bool withText = false;      // add a tEXt chunk before the image data
   // Stop after this many rows and leave the file without its end, as a
   // download cut short would (not interlaced only). The samples then need

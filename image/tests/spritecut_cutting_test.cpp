@@ -3,7 +3,12 @@
 // frames (only identical ones; tall pairs only whole), the origin and the
 // base, the palette of an indexed sheet and of one read by its colours,
 // and the compressed TILES ending.
+#include "aplib_decoder.hpp"
+#include "bpp_decoder.hpp"
 #include "psg_decoder.hpp"
+#include "stc0_decoder.hpp"
+#include "stc4_decoder.hpp"
+#include "zx7_decoder.hpp"
 #include "png_expect.hpp"
 #include "spritecut_support.hpp"
 
@@ -122,9 +127,10 @@ TEST(SpritecutCutting, AnIndexedSheetKeepsItsIndicesAndColourTable) {
 }
 
 TEST(SpritecutCutting, ASheetWithIndicesPast15IsReadByItsColours) {
-  // Indices 40, 200 and 41; 41 has 40's colour on the console (the top two
-  // bits of each channel), so the palette has two colours, in the order
-  // they are met: 200's (first pixel) then 40's.
+  // Indices 40, 200 and 41; 41 has 40's colour on the console (the nearest
+  // level of each channel), so the palette has two colours, in the order
+  // they are met: 200's (first pixel) then 40's. Red 0x40 and 0x50 are no
+  // console levels: the one warning says so.
   Sheet s = blankSheet(8, 8);
   paint(s, 0, 0, 8, 8, 40);
   paint(s, 0, 0, 1, 1, 200);
@@ -137,7 +143,10 @@ TEST(SpritecutCutting, ASheetWithIndicesPast15IsReadByItsColours) {
   }
   runner::TempDir dir;
   const Outcome r = runOn(dir, bitmapOf(s), {}, true);
-  expectSuccess(r.result);
+  EXPECT_EQ(r.result.status, 0);
+  EXPECT_EQ(r.result.err, "spritecut: " + dir.file("sheet") +
+                              ": warning: 2 colours moved to the nearest Master System colour, "
+                              "by at most 21 in a channel\n");
   // 00BBGGRR: 200 is red 3 -> 0x03; 40 and 41 are blue 3, red 1 -> 0x31.
   EXPECT_EQ(runner::hex(r.palette), "00 03 31 00 00 00 00 00 00 00 00 00 00 00 00 00");
   std::vector<uint8_t> cell(64, 2);
@@ -164,6 +173,15 @@ TEST(SpritecutCutting, MoreThan15OpaqueColoursAreRefused) {
   expectSuccess(runOn(dir, bitmapOf(s)).result);
 }
 
+// What each compressed ending's loader writes for a whole file.
+std::vector<uint8_t> unpacked(const std::string& ending, const std::vector<uint8_t>& stream) {
+  if (ending == ".psgcompr") return smsdecode::decodePsg(stream);
+  if (ending == ".stc0compr") return smsdecode::decodeStc0(stream);
+  if (ending == ".stc4compr") return smsdecode::decodeStc4(stream).bytes;
+  if (ending == ".zx7") return smsdecode::decodeZx7(stream);
+  return smsdecode::decodeAplib(stream, smsdecode::AplibLoader::VramCarrySet);
+}
+
 TEST(SpritecutCutting, CompressedTilesUnpackToTheRawTiles) {
   std::string missing;
   Sheet s = fixtureSheet("candykid_sprites.png", missing);
@@ -171,20 +189,42 @@ TEST(SpritecutCutting, CompressedTilesUnpackToTheRawTiles) {
     s = blankSheet(32, 32);
     for (uint32_t n = 0; n < 32; ++n) paint(s, n, n, 32 - n, 1, uint8_t(1 + n % 15));
   }
-  for (bool tall : {false, true}) {
-    runner::TempDir dir;
-    std::vector<std::string> options = {"--frame=16x16"};
-    if (tall) options.push_back("--tall");
-    const Outcome raw = runOn(dir, bitmapOf(s), options);
-    const Outcome packed =
-        runOn(dir, bitmapOf(s), options, false, "frames.bin", "tiles.psgcompr");
-    expectSuccess(packed.result);
-    const std::vector<uint8_t> stream(packed.tiles.begin(), packed.tiles.end());
-    const std::vector<uint8_t> tiles = smsdecode::decodePsg(stream);
-    EXPECT_EQ(std::string(tiles.begin(), tiles.end()), raw.tiles);
-    EXPECT_LT(packed.tiles.size(), raw.tiles.size());
-    EXPECT_EQ(packed.frames, raw.frames);
+  for (const std::string ending : {".psgcompr", ".stc0compr", ".stc4compr", ".zx7", ".aplib"}) {
+    for (bool tall : {false, true}) {
+      SCOPED_TRACE(ending + (tall ? " tall" : ""));
+      runner::TempDir dir;
+      std::vector<std::string> options = {"--frame=16x16"};
+      if (tall) options.push_back("--tall");
+      const Outcome raw = runOn(dir, bitmapOf(s), options);
+      const Outcome packed = runOn(dir, bitmapOf(s), options, false, "frames.bin", "tiles" + ending);
+      expectSuccess(packed.result);
+      const std::vector<uint8_t> tiles =
+          unpacked(ending, std::vector<uint8_t>(packed.tiles.begin(), packed.tiles.end()));
+      EXPECT_EQ(std::string(tiles.begin(), tiles.end()), raw.tiles);
+      EXPECT_LT(packed.tiles.size(), raw.tiles.size());
+      EXPECT_EQ(packed.frames, raw.frames);
+    }
   }
+}
+
+// 2 bits a pixel hold a sheet of indices 0-3 only; one pixel of index 4
+// refuses it, naming where.
+TEST(SpritecutCutting, TwoBitTilesOrTheCellThatBreaksThem) {
+  Sheet s = blankSheet(16, 8);
+  for (uint32_t x = 0; x < 16; ++x) paint(s, x, 0, 1, 8, uint8_t(1 + x % 3));
+  runner::TempDir dir;
+  const Outcome raw = runOn(dir, bitmapOf(s), {"--frame=8x8"});
+  const Outcome two = runOn(dir, bitmapOf(s), {"--frame=8x8"}, false, "frames.bin", "tiles.2bpp");
+  expectSuccess(two.result);
+  const std::vector<uint8_t> tiles =
+      smsdecode::decode2bpp(std::vector<uint8_t>(two.tiles.begin(), two.tiles.end()));
+  EXPECT_EQ(std::string(tiles.begin(), tiles.end()), raw.tiles);
+  paint(s, 10, 3, 1, 1, 4);
+  const Outcome refused = runOn(dir, bitmapOf(s), {"--frame=8x8"}, false, "frames.bin", "tiles.2bpp");
+  EXPECT_EQ(refused.result.status, 1);
+  EXPECT_NE(refused.result.err.find("spritecut: " + dir.file("tiles.2bpp") + ": "), std::string::npos)
+      << refused.result.err;
+  EXPECT_NE(refused.result.err.find("x 8, y 0"), std::string::npos) << refused.result.err;
 }
 
 TEST(SpritecutCutting, ASheetWithNothingOpaqueHasEmptyTablesAndNoTiles) {

@@ -24,15 +24,14 @@ struct Fault {
 TEST(SpritecutInputs, ASheetThatCannotBeReadIsRefusedAndNothingWritten) {
   std::string cut = goodSheet();
   cut.resize(1078 + 100);
-  std::string fourBit = goodSheet();
-  fourBit[28] = 4;
+  std::string runLength = goodSheet();
+  runLength[30] = 1;
   const Fault faults[] = {
       {"missing", "", "No such file or directory"},
       {"too short", "BM", "too short for a bitmap's file header"},
-      {"not a picture", std::string(64, 'x'),
-       "not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte header, nor a PNG"},
-      {"4 bits a pixel", fourBit,
-       "not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte header, nor a PNG"},
+      {"not a picture", std::string(64, 'x'), "neither a bitmap nor a PNG"},
+      {"run-length compressed", runLength,
+       "a run-length compressed bitmap (RLE8), which spritecut does not read; save it uncompressed"},
       {"cut short", cut, "the bitmap's pixel data runs past the end of the file"},
       {"damaged PNG", std::string("\x89PNG\r\n\x1a\n", 8) + "rest",
        "damaged or cut-short PNG, or more than 16384 pixels on a side"},

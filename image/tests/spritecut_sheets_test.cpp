@@ -2,7 +2,10 @@
 // sprite modes, on the grid and packed: every frame drawn back from TILES
 // and FRAMES is the sheet, opaque pixel for opaque pixel, with nothing
 // drawn where it is transparent; TILES holds each pattern once.
+#include <array>
+
 #include "png_expect.hpp"
+#include "png_writer.hpp"
 #include "spritecut_support.hpp"
 
 namespace {
@@ -83,5 +86,68 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealSheets, testing::ValuesIn(realSheets),
                            std::string name = info.param.name;
                            return name.substr(0, name.find('.'));
                          });
+
+}  // namespace
+
+namespace {
+
+using namespace spritetest;
+
+// The RGBA PNG of a sheet whose entries (0 transparent, 1 up opaque) are
+// drawn in the colours given for them, entry 0 with alpha 0.
+std::string rgbaOf(const Sheet& entries, const std::vector<std::array<uint8_t, 3>>& colours) {
+  pngtest::Picture p;
+  p.width = entries.width;
+  p.height = entries.height;
+  p.colorType = pngtest::rgbaType;
+  for (uint8_t e : entries.indices) {
+    const std::array<uint8_t, 3>& c = colours.at(e);
+    p.samples.insert(p.samples.end(), {c[0], c[1], c[2], uint8_t(e == 0 ? 0 : 255)});
+  }
+  return pngtest::encode(p);
+}
+
+// A true-colour sheet: its alpha gives the transparent pixels, its colours
+// the palette (entries in the order first met), and every frame draws it
+// back in both modes.
+TEST(TrueColourSheet, AlphaIsTransparencyAndColoursMakeThePalette) {
+  Sheet entries = blankSheet(32, 32);
+  paint(entries, 2, 1, 12, 14, 2);   // first met: entry 1 is the first colour painted later
+  paint(entries, 0, 0, 3, 3, 1);
+  paint(entries, 18, 4, 10, 20, 3);
+  paint(entries, 20, 8, 4, 4, 1);
+  // Entries in reading order of first use: 1 at (0,0), 2 at (3,1), 3 at (18,4).
+  const std::vector<std::array<uint8_t, 3>> colours = {
+      {9, 9, 9}, {255, 0, 0}, {0, 170, 85}, {85, 85, 255}};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    runner::TempDir dir;
+    Cutting c;
+    c.frameWidth = 16;
+    c.frameHeight = 16;
+    c.tall = m.tall;
+    std::vector<std::string> options = optionsOf(c);
+    if (m.pack) options.push_back("--pack");
+    const Outcome r = runOn(dir, rgbaOf(entries, colours), options, true);
+    expectSuccess(r.result);
+    // 00BBGGRR: red 0x03, green 2 blue 1 0x18, red 1 green 1 blue 3 0x35.
+    EXPECT_EQ(runner::hex(r.palette), "00 03 18 35 00 00 00 00 00 00 00 00 00 00 00 00");
+    expectSameDrawing(redraw(r.tiles, tablesOf(r.frames), entries, c), expectedOf(entries),
+                      entries.width, m.name);
+  }
+}
+
+TEST(TrueColourSheet, SixteenOpaqueColoursAreRefused) {
+  Sheet entries = blankSheet(16, 8);
+  std::vector<std::array<uint8_t, 3>> colours = {{0, 0, 0}};
+  for (uint8_t n = 1; n <= 16; ++n) {
+    paint(entries, n - 1u, 0, 1, 8, n);
+    colours.push_back({uint8_t(85 * (n & 3)), uint8_t(85 * ((n >> 2) & 3)), uint8_t(n == 16 ? 255 : 0)});
+  }
+  runner::TempDir dir;
+  const Outcome r = runOn(dir, rgbaOf(entries, colours));
+  expectRefusal(r.result, "spritecut: " + dir.file("sheet") +
+                              ": 16 opaque colours, more than the 15 a sprite palette holds");
+}
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(TilemapCommandLine, HelpOnStandardOutputWhereverItStands) {
 TEST(TilemapCommandLine, HelpNamesTheCompressedEndingsAndEveryOption) {
   const std::string help = runner::run(tilemap, {"--help"}).out;
   for (const char* text :
-       {"\".psgcompr\"", "\".stmcompr\"", "at most 256 cells wide", "--palette=FILE",
+       {"\".psgcompr\"", "\".stmcompr\"", "\".stc0compr\"", "\".stc4compr\"", "\".1bpp\"", "\".2bpp\"", "\".zx7\"", "\".aplib\"",
+        "at most 256 cells wide", "--sizes", "--palette=FILE",
         "--tileset=FILE", "--base=N", "--max-tiles=N", "--no-flip", "--priority ",
         "--priority-mask=IMAGE", "--version"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;

@@ -1,6 +1,6 @@
 // Inputs tilemap refuses, each with one line naming the file: the picture
-// and the mask are read as tilecut reads its input, the tileset as whole
-// tiles.
+// and the mask are read by the shared picture reader (the kinds it reads
+// and refuses: tilemap_kinds_test.cpp), the tileset as whole tiles.
 #include <filesystem>
 
 #include "bitmap_maker.hpp"
@@ -36,13 +36,6 @@ std::string goodPng() {
   return pngtest::encode(p);
 }
 
-std::string rgbPng() {
-  pngtest::Picture p;
-  p.colorType = pngtest::rgbType;
-  p.samples.assign(8 * 8 * 3, 7);
-  return pngtest::encode(p);
-}
-
 std::string pngTwelveWide() {
   pngtest::Picture p;
   p.width = 12;
@@ -69,10 +62,6 @@ TEST_P(RefusedImage, OneLineNamingIt) {
   EXPECT_EQ(filesIn(dir), std::vector<std::string>{"image"});
 }
 
-const std::string notBitmap =
-    "not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte header, nor a "
-    "PNG";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedImage,
     testing::Values(
@@ -80,28 +69,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ThirteenBytes", goodBitmap().substr(0, 13), false,
                  "too short for a bitmap's file header"},
         BadInput{"NoSignature", withField16(goodBitmap(), Field::signatureAt, 0x4D43), false,
-                 notBitmap},
+                 "neither a bitmap nor a PNG"},
         BadInput{"PixelOffsetTooLow", withField32(goodBitmap(), Field::pixelOffsetAt, 1077),
-                 false, notBitmap},
+                 false, "the bitmap's pixel data is said to start at byte 1077, inside its headers"},
         BadInput{"CutInInfoHeader", goodBitmap().substr(0, 40), false,
                  "cut short inside the bitmap's information header"},
-        BadInput{"FourBits", withField16(goodBitmap(), Field::bitsAt, 4), false, notBitmap},
-        BadInput{"Compressed", withField32(goodBitmap(), Field::compressionAt, 1), false, notBitmap},
-        BadInput{"ColoursUsedZero", withField32(goodBitmap(), Field::colorsUsedAt, 0), false,
-                 notBitmap},
-        BadInput{"TopDown", withField32(goodBitmap(), Field::heightAt, 0xFFFFFFF8ul), false,
-                 notBitmap},
+        BadInput{"FourBitsWithAFullTable", withField16(goodBitmap(), Field::bitsAt, 4), false,
+                 "the bitmap's colour table has 256 entries, more than its 16 indices"},
+        BadInput{"Compressed", withField32(goodBitmap(), Field::compressionAt, 1), false,
+                 "a run-length compressed bitmap (RLE8), which tilemap does not read; save it "
+                 "uncompressed"},
         BadInput{"TwelveWide", withField32(goodBitmap(), Field::widthAt, 12), false,
                  "width or height is not a multiple of 8 pixels"},
         BadInput{"CutInColourTableForPalette", goodBitmap().substr(0, 500), true,
                  "cut short inside the bitmap's colour table"},
+        // The table is read whatever the outputs: the picture's kind is told
+        // by its pixels.
         BadInput{"CutInColourTableForTiles", goodBitmap().substr(0, 500), false,
-                 "the bitmap's pixel data runs past the end of the file"},
+                 "cut short inside the bitmap's colour table"},
         BadInput{"CutInPixels", goodBitmap().substr(0, 1078 + 100), true,
                  "the bitmap's pixel data runs past the end of the file"},
         BadInput{"ForgedHugeSize", withField32(goodBitmap(), Field::heightAt, 1u << 20), false,
                  "the bitmap's pixel data runs past the end of the file"},
-        BadInput{"RgbPng", rgbPng(), false, "not an indexed (palette) PNG"},
         BadInput{"PngTwelveWide", pngTwelveWide(), false,
                  "width or height is not a multiple of 8 pixels"},
         BadInput{"PngBadChecksum", pngtest::withBadCrc(goodPng(), "IDAT"), false,
@@ -139,9 +128,11 @@ TEST(RefusedInputs, MissingTilesetAndMask) {
 
 TEST(RefusedInputs, MaskReadLikeTheImage) {
   runner::TempDir dir;
-  runner::writeFile(dir.file("mask.bmp"), withField16(goodBitmap(), Field::bitsAt, 24));
+  runner::writeFile(dir.file("mask.bmp"), withField32(goodBitmap(), Field::compressionAt, 1));
   const Outputs o = runOn(dir, goodBitmap(), {"--priority-mask", dir.file("mask.bmp")});
-  expectRefusal(o.result, "tilemap: " + dir.file("mask.bmp") + ": " + notBitmap);
+  expectRefusal(o.result, "tilemap: " + dir.file("mask.bmp") +
+                              ": a run-length compressed bitmap (RLE8), which tilemap does not "
+                              "read; save it uncompressed");
   EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"image", "mask.bmp"}));
 }
 

@@ -1,6 +1,7 @@
 // Pictures saved by image tools and taken from game projects, and larger
 // pictures made here: each rebuilt from TILES, MAP and the palette pixel
 // for pixel, with as many tiles as a cell-by-cell count finds.
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -13,54 +14,72 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a picture file shows: its indices and, per pixel, its colour.
+// What a picture file shows: its colours and, when it is indexed, its
+// indices.
 struct Truth {
   uint32_t width = 0;
   uint32_t height = 0;
+  bool indexed = false;
   std::vector<uint8_t> indices;     // top row first
   std::vector<uint8_t> pixelsRgb;   // red, green, blue per pixel
 };
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
-// From the NAME.indices and NAME.rgb files beside an interop picture.
-Truth listedTruth(const std::string& path, uint32_t width, uint32_t height) {
-  Truth t{width, height, bytesOf(runner::readFile(path + ".indices")), {}};
-  const std::vector<uint8_t> rgb = bytesOf(runner::readFile(path + ".rgb"));
+// From the NAME.indices and NAME.rgb files beside an interop picture, or,
+// for one that is not indexed, beside its source.
+Truth listedTruth(const std::string& path, const std::string& source, uint32_t width,
+                  uint32_t height) {
+  const bool indexed = runner::exists(path + ".indices");
+  const std::string stem = indexed ? path : source;
+  Truth t{width, height, indexed, bytesOf(runner::readFile(stem + ".indices")), {}};
+  const std::vector<uint8_t> rgb = bytesOf(runner::readFile(stem + ".rgb"));
   for (uint8_t index : t.indices) {
     t.pixelsRgb.insert(t.pixelsRgb.end(), rgb.begin() + 3 * index, rgb.begin() + 3 * index + 3);
   }
   return t;
 }
 
-// An indexed PNG as libpng decodes it: indices one per byte, and the
-// colours libpng shows when it expands the palette.
+// A PNG as libpng decodes it: indices one per byte when it has them, and
+// the colours libpng shows when it expands them.
 Truth pngTruth(const std::string& path) {
   const std::string file = runner::readFile(path);
-  Truth t{pngtest::pngWidth(file), pngtest::pngHeight(file), pngtest::indicesOf(file),
+  Truth t{pngtest::pngWidth(file), pngtest::pngHeight(file), uint8_t(file.at(25)) == 3, {},
           pngtest::expandedColoursOf(file)};
-  EXPECT_FALSE(t.indices.empty()) << path;
+  if (t.indexed) t.indices = pngtest::indicesOf(file);
+  EXPECT_FALSE(t.pixelsRgb.empty()) << path;
   return t;
 }
 
-// An 8-bit bitmap of the kind read: pixel rows bottom first from its own
-// pixel data offset, colours blue, green, red at 54.
+uint32_t le(const std::string& file, size_t at, size_t bytes) {
+  uint32_t v = 0;
+  for (size_t n = bytes; n-- > 0;) v = v << 8 | uint8_t(file.at(at + n));
+  return v;
+}
+
+// An uncompressed bitmap read the plain way: pixel rows from its own pixel
+// data offset, each pixel's bits where the row formula puts them, colours
+// blue, green, red from the table after the header.
 Truth bitmapTruth(const std::string& path) {
   const std::string file = runner::readFile(path);
+  const uint32_t offset = le(file, 10, 4), header = le(file, 14, 4), depth = le(file, 28, 2);
+  const int32_t height = int32_t(le(file, 22, 4));
   Truth t;
-  const auto le32 = [&](size_t at) {
-    return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
-           uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
-  };
-  t.width = le32(18);
-  t.height = le32(22);
-  const size_t offset = le32(10);
+  t.width = le(file, 18, 4);
+  t.height = uint32_t(height < 0 ? -height : height);
+  t.indexed = depth <= 8;
+  const size_t rowBytes = (size_t(t.width) * depth + 31) / 32 * 4;
   for (uint32_t y = 0; y < t.height; ++y) {
-    const size_t row = offset + size_t(t.height - 1 - y) * t.width;
+    const size_t row = offset + rowBytes * (height < 0 ? y : t.height - 1 - y);
     for (uint32_t x = 0; x < t.width; ++x) {
-      const uint8_t index = uint8_t(file[row + x]);
-      t.indices.push_back(index);
-      for (size_t channel : {2, 1, 0}) t.pixelsRgb.push_back(uint8_t(file[54 + 4 * index + channel]));
+      const size_t bit = size_t(x) * depth;
+      size_t at = row + bit / 8;
+      if (t.indexed) {
+        const unsigned index = uint8_t(file.at(at)) >> (8 - depth - bit % 8) & ((1u << depth) - 1);
+        t.indices.push_back(uint8_t(index));
+        at = 14 + header + 4 * index;
+      }
+      for (size_t channel : {2, 1, 0}) t.pixelsRgb.push_back(uint8_t(file.at(at + channel)));
     }
   }
   return t;
@@ -68,6 +87,11 @@ Truth bitmapTruth(const std::string& path) {
 
 uint8_t colourByte(const uint8_t* rgb) {
   return uint8_t((rgb[2] / 64) << 4 | (rgb[1] / 64) << 2 | rgb[0] / 64);
+}
+
+// Read by its indices: indexed, every index 0 to 31.
+bool byIndex(const Truth& t) {
+  return t.indexed && std::all_of(t.indices.begin(), t.indices.end(), [](uint8_t i) { return i < 32; });
 }
 
 // The first cell in reading order that tilemap must refuse, as its message
@@ -78,12 +102,7 @@ std::string firstBadCell(const Truth& t) {
       int halves = 0;
       for (uint32_t row = 0; row < 8; ++row) {
         for (uint32_t k = 0; k < 8; ++k) {
-          const uint8_t index = t.indices[(y + row) * t.width + x + k];
-          if (index > 31) {
-            return "the cell at x " + std::to_string(x) + ", y " + std::to_string(y) +
-                   " holds index " + std::to_string(index) + ", over 31";
-          }
-          halves |= index < 16 ? 1 : 2;
+          halves |= t.indices[(y + row) * t.width + x + k] < 16 ? 1 : 2;
         }
       }
       if (halves == 3) {
@@ -95,9 +114,40 @@ std::string firstBadCell(const Truth& t) {
   return "";
 }
 
+Coloured colouredOf(const Truth& t) {
+  Coloured c{t.width, t.height, {}};
+  for (size_t n = 0; n < t.pixelsRgb.size(); n += 3) {
+    c.rgba.insert(c.rgba.end(), {t.pixelsRgb[n], t.pixelsRgb[n + 1], t.pixelsRgb[n + 2], 255});
+  }
+  return c;
+}
+
+// Read by its colours: drawn by them, or refused at the first cell with no
+// choice of palettes.
+void checkDrawnByColours(const std::string& path, const Truth& t) {
+  runner::TempDir dir;
+  const Outputs o = runOn(dir, runner::readFile(path), {}, true);
+  const Coloured picture = colouredOf(t);
+  int transparent = -1;
+  size_t colours = 0;
+  const std::vector<uint64_t> sets = cellColourSets(picture, transparent, colours);
+  const long failing = firstCellWithoutChoice(sets, transparent);
+  if (failing >= 0) {
+    expectRefusal(o.result, "tilemap: " + dir.file("image") + ": " +
+                                noChoiceMessage(sets, transparent, colours, t.width, failing));
+    return;
+  }
+  EXPECT_EQ(o.result.status, 0) << o.result.err;
+  expectDrawnByColours(o, picture);
+}
+
 // Runs tilemap with a palette on the picture file and checks every pixel
 // rebuilt from what it wrote, or the refusal of its first bad cell.
 void checkRebuilt(const std::string& path, const Truth& t) {
+  if (!byIndex(t)) {
+    checkDrawnByColours(path, t);
+    return;
+  }
   runner::TempDir dir;
   const Outputs o = runOn(dir, runner::readFile(path), {}, true);
   const std::string bad = firstBadCell(t);
@@ -145,25 +195,20 @@ std::vector<Listed> toolPictures() {
   return found;
 }
 
-uint32_t le(const std::string& file, size_t at, size_t bytes) {
-  uint32_t v = 0;
-  for (size_t n = bytes; n-- > 0;) v = v << 8 | uint8_t(file.at(at + n));
-  return v;
-}
-
 // Why tilemap must refuse the file, from its own header, or "" when it
-// takes it: indexed PNGs, and bitmaps with a 40-byte header, 8 bits per
-// pixel, no compression and 256 colours used.
+// takes it: every kind but run-length compressed and OS/2 bitmaps.
 std::string refusalOf(const std::string& path) {
   const std::string file = runner::readFile(path);
-  if (file.compare(1, 3, "PNG") == 0) {
-    return uint8_t(file.at(25)) == 3 ? "" : "not an indexed (palette) PNG";
+  if (file.compare(1, 3, "PNG") == 0) return "";
+  if (le(file, 14, 4) == 12) {
+    return "an OS/2 bitmap (a 12-byte header), which tilemap does not read; save it as a "
+           "Windows bitmap";
   }
-  const bool kind = le(file, 14, 4) == 40 && le(file, 28, 2) == 8 && le(file, 30, 4) == 0 &&
-                    le(file, 46, 4) == 256;
-  return kind ? ""
-              : "not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte "
-                "header, nor a PNG";
+  if (le(file, 30, 4) == 1) {
+    return "a run-length compressed bitmap (RLE8), which tilemap does not read; save it "
+           "uncompressed";
+  }
+  return "";
 }
 
 class ToolPicture : public testing::TestWithParam<Listed> {};
@@ -173,7 +218,9 @@ TEST_P(ToolPicture, RebuiltPixelForPixelOrRefused) {
   const std::string path = runner::fixture("interop/" + GetParam().path);
   const std::string refusal = refusalOf(path);
   if (refusal.empty()) {
-    checkRebuilt(path, listedTruth(path, GetParam().width, GetParam().height));
+    const std::string source =
+        runner::fixture("interop/" + GetParam().path.substr(0, GetParam().path.find("__")));
+    checkRebuilt(path, listedTruth(path, source, GetParam().width, GetParam().height));
     return;
   }
   runner::TempDir dir;
@@ -194,12 +241,19 @@ INSTANTIATE_TEST_SUITE_P(Interop, ToolPicture,
 // Enough of each kind, so that a folder read wrong cannot pass.
 TEST(ToolPictures, RebuiltAndRefusedOnesFound) {
   SKIP_WITHOUT_FIXTURES();
-  size_t taken = 0, refused = 0;
+  size_t byIndices = 0, byColours = 0, refused = 0;
   for (const Listed& l : toolPictures()) {
-    (refusalOf(runner::fixture("interop/" + l.path)).empty() ? taken : refused) += 1;
+    const std::string path = runner::fixture("interop/" + l.path);
+    if (!refusalOf(path).empty()) {
+      ++refused;
+    } else {
+      const std::string source = runner::fixture("interop/" + l.path.substr(0, l.path.find("__")));
+      (byIndex(listedTruth(path, source, l.width, l.height)) ? byIndices : byColours) += 1;
+    }
   }
-  EXPECT_GE(taken, 40u);
-  EXPECT_GE(refused, 30u);
+  EXPECT_GE(byIndices, 50u);
+  EXPECT_GE(byColours, 15u);
+  EXPECT_GE(refused, 20u);
 }
 
 // The same picture saved as PNG and as bitmap gives the same bytes.
@@ -222,63 +276,27 @@ TEST(ToolPictures, PngAndBitmapOfOnePictureGiveTheSameFiles) {
 
 // --- pictures from game projects ----------------------------------------
 
-class ProjectPng : public testing::TestWithParam<std::string> {};
+class ProjectPicture : public testing::TestWithParam<std::string> {};
 
-TEST_P(ProjectPng, RebuiltPixelForPixel) {
+TEST_P(ProjectPicture, RebuiltPixelForPixel) {
   SKIP_WITHOUT_FIXTURES();
   const std::string path = runner::fixture("real/image/" + GetParam());
-  checkRebuilt(path, pngTruth(path));
+  checkRebuilt(path, GetParam().find(".png") != std::string::npos ? pngTruth(path)
+                                                                   : bitmapTruth(path));
 }
-
-INSTANTIATE_TEST_SUITE_P(Real, ProjectPng,
-                         testing::Values("candykid_game_tiles.png", "candykid_sprites.png",
-                                         "platformexplorer_run_rght_04.png",
-                                         "sgdk_linescroll_bg.png", "sgdk_platformer_player.png",
-                                         "miniplanets_planets.png", "dragon_error_font.png"),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param.substr(0, info.param.find('.'));
-                         });
-
-TEST(ProjectBitmap, RebuiltPixelForPixel) {
-  SKIP_WITHOUT_FIXTURES();
-  const std::string path = runner::fixture("real/image/smslinux_sprites_8bpp.bmp");
-  checkRebuilt(path, bitmapTruth(path));
-}
-
-struct RefusedFile {
-  std::string path;  // under fixtures/real/image
-  std::string reason;
-};
-
-void PrintTo(const RefusedFile& c, std::ostream* out) { *out << c.path; }
-
-class ProjectRefused : public testing::TestWithParam<RefusedFile> {};
-
-TEST_P(ProjectRefused, NotOfTheKindRead) {
-  SKIP_WITHOUT_FIXTURES();
-  runner::TempDir dir;
-  const std::string path = runner::fixture("real/image/" + GetParam().path);
-  const runner::Result r =
-      runner::run(tilemap, {path, dir.file("tiles.bin"), dir.file("map.bin")});
-  expectRefusal(r, "tilemap: " + path + ": " + GetParam().reason);
-  EXPECT_TRUE(filesIn(dir).empty());
-}
-
-const std::string notBitmap =
-    "not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte header, "
-    "nor a PNG";
 
 INSTANTIATE_TEST_SUITE_P(
-    Real, ProjectRefused,
-    testing::Values(RefusedFile{"sgdk_badapple_T0000_gray.png", "not an indexed (palette) PNG"},
-                    RefusedFile{"smslinux_moon_4bpp.bmp", notBitmap},
-                    RefusedFile{"smslinux_idle_4bpp_v4.bmp", notBitmap},
-                    RefusedFile{"smslinux_font_tiles_1bpp.bmp", notBitmap},
-                    RefusedFile{"smslinux_gotris_small_24bpp.bmp", notBitmap},
-                    RefusedFile{"smslinux_idle_org_8bpp_clrused0.bmp", notBitmap},
-                    RefusedFile{"candykid_splash.bmp", notBitmap}),
-    [](const testing::TestParamInfo<RefusedFile>& info) {
-      return info.param.path.substr(0, info.param.path.find('.'));
+    Real, ProjectPicture,
+    testing::Values("candykid_game_tiles.png", "candykid_sprites.png",
+                    "platformexplorer_run_rght_04.png", "sgdk_linescroll_bg.png",
+                    "sgdk_platformer_player.png", "miniplanets_planets.png",
+                    "dragon_error_font.png", "sgdk_badapple_T0000_gray.png",
+                    "smslinux_sprites_8bpp.bmp", "smslinux_moon_4bpp.bmp",
+                    "smslinux_idle_4bpp_v4.bmp", "smslinux_font_tiles_1bpp.bmp",
+                    "smslinux_gotris_small_24bpp.bmp", "smslinux_idle_org_8bpp_clrused0.bmp",
+                    "candykid_splash.bmp"),
+    [](const testing::TestParamInfo<std::string>& info) {
+      return info.param.substr(0, info.param.find('.'));
     });
 
 // --- larger pictures made here -----------------------------------------
@@ -307,7 +325,7 @@ Indexed flippedScreen(unsigned seed, size_t kinds, uint32_t across, uint32_t dow
 }
 
 Truth truthOf(const Indexed& p) {
-  Truth t{p.width, p.height, p.indices, {}};
+  Truth t{p.width, p.height, true, p.indices, {}};
   for (uint8_t index : p.indices) {
     t.pixelsRgb.insert(t.pixelsRgb.end(), p.rgb.begin() + 3 * index, p.rgb.begin() + 3 * index + 3);
   }

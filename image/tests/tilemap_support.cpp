@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "png_expect.hpp"
+#include "png_writer.hpp"
 
 namespace tilemaptest {
 namespace {
@@ -180,6 +183,182 @@ size_t countTiles(const std::vector<uint8_t>& indices, uint32_t width, uint32_t 
     }
   }
   return kept.size() - fromTileset;
+}
+
+// --- pictures read by their colours ------------------------------------------
+
+std::string pngOf(const Coloured& picture, bool rgb) {
+  pngtest::Picture p;
+  p.width = picture.width;
+  p.height = picture.height;
+  p.colorType = rgb ? pngtest::rgbType : pngtest::rgbaType;
+  for (size_t n = 0; n < picture.rgba.size(); n += 4) {
+    p.samples.insert(p.samples.end(), picture.rgba.begin() + long(n),
+                     picture.rgba.begin() + long(n + (rgb ? 3 : 4)));
+  }
+  return pngtest::encode(p);
+}
+
+namespace {
+
+unsigned nearestLevel(uint8_t v, unsigned step) {
+  unsigned best = 0;
+  for (unsigned level = 1; level * step <= 255; ++level) {
+    const int here = int(level * step) - int(v), there = int(best * step) - int(v);
+    if (std::abs(here) <= std::abs(there)) best = level;  // a tie to the higher
+  }
+  return best;
+}
+
+}  // namespace
+
+unsigned nearestColour(uint8_t r, uint8_t g, uint8_t b, bool gameGear) {
+  const unsigned step = gameGear ? 17 : 85, bits = gameGear ? 4 : 2;
+  return nearestLevel(r, step) | nearestLevel(g, step) << bits | nearestLevel(b, step) << (2 * bits);
+}
+
+std::vector<unsigned> paletteColours(const std::string& palette, bool gameGear) {
+  std::vector<unsigned> colours;
+  for (size_t n = 0; n < palette.size(); n += gameGear ? 2 : 1) {
+    colours.push_back(gameGear ? unsigned(uint8_t(palette[n]) | uint8_t(palette.at(n + 1)) << 8)
+                               : uint8_t(palette[n]));
+  }
+  return colours;
+}
+
+void expectDrawnByColours(const Outputs& o, const Coloured& picture, bool gameGear) {
+  const std::vector<uint8_t> shown = rebuild(o.tiles, o.map, picture.width, picture.height);
+  const std::vector<unsigned> palette = paletteColours(o.palette, gameGear);
+  ASSERT_TRUE(palette.size() == 16 || palette.size() == 32) << palette.size();
+  ASSERT_EQ(shown.size() * 4, picture.rgba.size());
+  size_t wrong = 0;
+  for (size_t n = 0; n < shown.size(); ++n) {
+    const uint8_t* c = &picture.rgba[4 * n];
+    if (shown[n] >= palette.size()) {
+      ++wrong;
+    } else if (c[3] < 128) {
+      wrong += shown[n] % 16 != 0;
+    } else {
+      wrong += palette[shown[n]] != nearestColour(c[0], c[1], c[2], gameGear);
+    }
+  }
+  EXPECT_EQ(wrong, 0u) << "pixels drawn in another colour";
+  EXPECT_EQ(o.tiles.size() / 32, countTiles(shown, picture.width, picture.height, true));
+  // The background palette's colours, as its cells use them.
+  std::set<unsigned> background;
+  const uint32_t across = picture.width / 8;
+  std::vector<uint16_t> entries = entriesOf(o.map);
+  for (size_t n = 0; n < shown.size(); ++n) {
+    const size_t cell = (n / picture.width / 8) * across + n % picture.width / 8;
+    if ((entries[cell] & 0x800) == 0) background.insert(palette[shown[n]]);
+  }
+  for (size_t cell = 0; cell < entries.size(); ++cell) {
+    if ((entries[cell] & 0x800) == 0) continue;
+    bool fits = true;
+    for (uint32_t y = 0; y < 8; ++y) {
+      for (uint32_t x = 0; x < 8; ++x) {
+        const size_t n = (cell / across * 8 + y) * picture.width + cell % across * 8 + x;
+        if (shown[n] % 16 != 0 || picture.rgba[4 * n + 3] >= 128) {
+          fits = fits && background.count(palette[shown[n]]) > 0;
+        }
+      }
+    }
+    EXPECT_FALSE(fits) << "cell " << cell << " fits the background palette";
+  }
+}
+
+std::vector<uint64_t> cellColourSets(const Coloured& picture, int& transparent, size_t& colours,
+                                     bool gameGear) {
+  std::map<unsigned, size_t> numbers;
+  transparent = -1;
+  const uint32_t across = picture.width / 8;
+  std::vector<uint64_t> sets(size_t(across) * (picture.height / 8), 0);
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const uint8_t* c = &picture.rgba[4 * (size_t(y) * picture.width + x)];
+      const unsigned key = c[3] < 128 ? 0x10000 : nearestColour(c[0], c[1], c[2], gameGear);
+      const auto found = numbers.emplace(key, numbers.size()).first;
+      if (key == 0x10000) transparent = int(found->second);
+      sets[(y / 8) * across + x / 8] |= uint64_t{1} << std::min<size_t>(found->second, 63);
+    }
+  }
+  colours = numbers.size() - (transparent >= 0 ? 1 : 0);
+  return sets;
+}
+
+namespace {
+
+unsigned bits(uint64_t m) { return unsigned(__builtin_popcountll(m)); }
+
+// Every assignment of the sets from `at` on, given the two palettes so far.
+bool assignable(const std::vector<uint64_t>& sets, size_t at, uint64_t first, uint64_t second,
+                std::set<std::tuple<size_t, uint64_t, uint64_t>>& refuted) {
+  if (at == sets.size()) return true;
+  if (refuted.count({at, first, second}) != 0) return false;
+  const uint64_t s = sets[at];
+  bool found = false;
+  if ((s & ~first) == 0 || (s & ~second) == 0) {
+    found = assignable(sets, at + 1, first, second, refuted);
+  } else {
+    found = (bits(first | s) <= 16 && assignable(sets, at + 1, first | s, second, refuted)) ||
+            (bits(second | s) <= 16 && assignable(sets, at + 1, first, second | s, refuted));
+  }
+  if (!found) refuted.insert({at, first, second});
+  return found;
+}
+
+bool shareable(const std::vector<uint64_t>& cells, size_t count, uint64_t free) {
+  std::vector<uint64_t> distinct;
+  for (size_t n = 0; n < count; ++n) {
+    if (std::find(distinct.begin(), distinct.end(), cells[n] | free) == distinct.end()) {
+      distinct.push_back(cells[n] | free);
+    }
+  }
+  // Only the sets no other holds need a choice; the largest first.
+  std::vector<uint64_t> most;
+  for (const uint64_t s : distinct) {
+    const bool held = std::any_of(distinct.begin(), distinct.end(), [&](uint64_t t) {
+      return t != s && (s & ~t) == 0;
+    });
+    if (!held) most.push_back(s);
+  }
+  std::sort(most.begin(), most.end(), [](uint64_t a, uint64_t b) { return bits(a) > bits(b); });
+  std::set<std::tuple<size_t, uint64_t, uint64_t>> refuted;
+  return assignable(most, 0, free, free, refuted);
+}
+
+}  // namespace
+
+long firstCellWithoutChoice(const std::vector<uint64_t>& cells, int transparent) {
+  const uint64_t free = transparent >= 0 ? uint64_t{1} << transparent : 0;
+  if (shareable(cells, cells.size(), free)) return -1;
+  size_t low = 0, high = cells.size() - 1;  // the cells up to `high` have no choice
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    if (shareable(cells, middle + 1, free)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return long(high);
+}
+
+std::string noChoiceMessage(const std::vector<uint64_t>& cells, int transparent, size_t colours,
+                            uint32_t width, long cell) {
+  const uint64_t free = transparent >= 0 ? uint64_t{1} << transparent : 0;
+  const std::string at = "x " + std::to_string(8 * (size_t(cell) % (width / 8))) + ", y " +
+                         std::to_string(8 * (size_t(cell) / (width / 8)));
+  const unsigned own = bits(cells[size_t(cell)] & ~free), room = free != 0 ? 15 : 16;
+  const std::string beside = free != 0 ? " and transparency" : "";
+  if (own > room) {
+    return "the cell at " + at + " has " + std::to_string(own) + " colours" + beside +
+           "; a palette holds " + std::to_string(room) + beside;
+  }
+  return "the picture's " + std::to_string(colours) + " colours" +
+         (free != 0 ? " and transparency (entry 0 of both palettes)" : "") +
+         " do not share out over two palettes of 16: no choice holds the cells up to the one at " +
+         at;
 }
 
 }  // namespace tilemaptest

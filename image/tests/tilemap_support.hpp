@@ -86,4 +86,48 @@ using runner::expectRefusal;
 using runner::expectSuccess;
 using runner::filesIn;
 
+// --- pictures read by their colours ------------------------------------------
+
+// A picture as its colours: red, green, blue, alpha a pixel, top row first.
+struct Coloured {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// An RGBA PNG (or, without any alpha below 255 and with `rgb`, an RGB PNG)
+// of the picture.
+std::string pngOf(const Coloured& picture, bool rgb = false);
+
+// The console colour nearest an 8-bit colour, channel by channel: levels
+// 0, 85, 170, 255 in 00BBGGRR, or on the Game Gear multiples of 17 in
+// 0000BBBBGGGGRRRR. Worked out here by distance, not by formula.
+unsigned nearestColour(uint8_t r, uint8_t g, uint8_t b, bool gameGear = false);
+
+// The palette file's colours: a byte each, or two little-endian ones.
+std::vector<unsigned> paletteColours(const std::string& palette, bool gameGear = false);
+
+// Checks that TILES, MAP and the palette draw the picture by its colours:
+// each opaque pixel its nearest console colour, each transparent one (alpha
+// below 128) entry 0 of its palette; no tile made twice, also flipped; a
+// cell in the sprite palette only when the background palette's colours do
+// not hold it.
+void expectDrawnByColours(const Outputs& o, const Coloured& picture, bool gameGear = false);
+
+// The colour set of each cell, reading order, by nearest console colour:
+// bit k for the k-th colour first seen; transparency, when there is any, is
+// the colour numbered `transparent` (else -1).
+std::vector<uint64_t> cellColourSets(const Coloured& picture, int& transparent,
+                                     size_t& colours, bool gameGear = false);
+
+// The first cell, reading order, at which the cells so far cannot be shared
+// out over two palettes of 16 (transparency in both), or -1 when all can:
+// every assignment of the distinct sets that no other holds, tried with a
+// memory of the states refuted.
+long firstCellWithoutChoice(const std::vector<uint64_t>& cells, int transparent);
+
+// tilemap's refusal for that cell, after "tilemap: IMAGE: ".
+std::string noChoiceMessage(const std::vector<uint64_t>& cells, int transparent, size_t colours,
+                            uint32_t width, long cell);
+
 }  // namespace tilemaptest

@@ -270,13 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "the cell at x 8, y 0" + mixes},
         BadCell{"OneBackgroundIndexInSpriteCell", {A, B, withPixel(sprite(A), 7, 7, 15)},
                 "the cell at x 0, y 8" + mixes},
-        BadCell{"IndexThirtyTwo", {A, B, B, withPixel(A, 0, 0, 32)},
-                "the cell at x 8, y 8 holds index 32, over 31"},
-        BadCell{"IndexTwoHundredFiftyFive", {withPixel(sprite(A), 6, 1, 255)},
-                "the cell at x 0, y 0 holds index 255, over 31"},
         BadCell{"FirstBadCellInReadingOrder",
-                {A, withPixel(A, 0, 0, 40), withPixel(A, 0, 0, 20)},
-                "the cell at x 8, y 0 holds index 40, over 31"}),
+                {A, withPixel(A, 0, 0, 20), withPixel(sprite(A), 0, 0, 2)},
+                "the cell at x 8, y 0" + mixes}),
     [](const testing::TestParamInfo<BadCell>& info) { return std::string(info.param.name); });
 
 // --- the limit on tile numbers -------------------------------------------

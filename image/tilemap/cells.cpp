@@ -1,7 +1,8 @@
-// Cells in reading order: each 8 x 8 cell's palette half is checked, its
-// pattern made from the low 4 bits, and the pattern looked up as drawn,
-// then flipped left to right, upside down and both; a pattern found in
-// none of these ways becomes a new tile.
+// Cells in reading order: each 8 x 8 cell's pattern is made, from the low 4
+// bits of its indices (checking that it keeps to one palette half) or from
+// its colours' entries in its palette, and looked up as drawn, then flipped
+// left to right, upside down and both; a pattern found in none of these
+// ways becomes a new tile.
 #include <string>
 
 #include "pattern.hpp"
@@ -10,9 +11,8 @@
 
 namespace {
 
-using smsimage::Image;
+using smsimage::CellColours;
 
-constexpr uint64_t above31 = 0xE0E0E0E0E0E0E0E0ULL;  // any index over 31
 constexpr uint64_t upperHalf = 0x1010101010101010ULL;  // indices 16 to 31
 
 constexpr uint16_t acrossBit = 1u << 9;
@@ -20,18 +20,18 @@ constexpr uint16_t upsideDownBit = 1u << 10;
 constexpr uint16_t spriteBit = 1u << 11;
 constexpr uint16_t priorityBit = 1u << 12;
 
-enum class Half { background, sprite, mixed, above31 };
+enum class Half { background, sprite, mixed };
 
-std::string cellAt(int32_t x, int32_t y) {
-  return "the cell at x " + std::to_string(x) + ", y " + std::to_string(y);
+const uint8_t* rowOf(const CellColours& picture, int32_t y) {
+  return picture.values.data() + size_t(y) * size_t(picture.width);
 }
 
-// The palette half of the cell whose top-left pixel is at x, y.
-Half halfOf(const Image& image, int32_t x, int32_t y) {
+// The palette half of the cell whose top-left pixel is at x, y, its
+// indices being 0 to 31.
+Half halfOf(const CellColours& picture, int32_t x, int32_t y) {
   uint64_t all = upperHalf, any = 0;
   for (int32_t row = 0; row < 8; ++row) {
-    const uint64_t v = smsimage::loadEightPixels(smsimage::rowFromTop(image, y + row) + x);
-    if ((v & above31) != 0) return Half::above31;
+    const uint64_t v = smsimage::loadEightPixels(rowOf(picture, y + row) + x);
     all &= v;
     any |= v;
   }
@@ -39,22 +39,38 @@ Half halfOf(const Image& image, int32_t x, int32_t y) {
   return (all & upperHalf) == upperHalf ? Half::sprite : Half::mixed;
 }
 
-int refuseCell(const Image& image, const std::string& path, int32_t x, int32_t y,
-               Half half) {
+// A cell's pattern and palette, or false when it is refused.
+struct Cut {
+  Pattern pattern;
+  bool sprite = false;
+};
+
+bool cutByIndex(const CellColours& picture, const std::string& path, int32_t x, int32_t y,
+                Cut& cut) {
+  const Half half = halfOf(picture, x, y);
   if (half == Half::mixed) {
-    return fail(path, cellAt(x, y) + " mixes indices 0-15 and 16-31 "
-                                     "(background and sprite palettes)");
+    fail(path, "the cell at x " + std::to_string(x) + ", y " + std::to_string(y) +
+                   " mixes indices 0-15 and 16-31 (background and sprite palettes)");
+    return false;
   }
   for (int32_t row = 0; row < 8; ++row) {
-    const uint8_t* pixels = smsimage::rowFromTop(image, y + row) + x;
-    for (int32_t k = 0; k < 8; ++k) {
-      if (pixels[k] > 31) {
-        return fail(path, cellAt(x, y) + " holds index " + std::to_string(pixels[k]) +
-                              ", over 31");
-      }
-    }
+    smsimage::encodeRow(rowOf(picture, y + row) + x, cut.pattern.data() + 4 * row);
   }
-  return 1;
+  cut.sprite = half == Half::sprite;
+  return true;
+}
+
+void cutByColour(const CellColours& picture, const smsimage::CellPalettes& palettes, size_t cell,
+                 int32_t x, int32_t y, Cut& cut) {
+  const int palette = palettes.ofCell[cell];
+  const std::array<uint8_t, 64>& entryOf = palettes.entryOf[size_t(palette)];
+  for (int32_t row = 0; row < 8; ++row) {
+    const uint8_t* numbers = rowOf(picture, y + row) + x;
+    uint8_t entries[8];
+    for (int k = 0; k < 8; ++k) entries[k] = entryOf[numbers[k] & 63];
+    smsimage::encodeRow(entries, cut.pattern.data() + 4 * row);
+  }
+  cut.sprite = palette != 0;
 }
 
 struct Match {
@@ -104,28 +120,32 @@ uint16_t entryOf(const Match& m, int32_t base, bool sprite, bool priority) {
 
 }  // namespace
 
-int tileCells(const Image& image, const std::string& imagePath, const Options& options,
+int tileCells(const CellColours& picture, const Colouring& colouring, const Options& options,
               const std::vector<uint8_t>& tileset, const std::vector<uint8_t>& priorityCells,
               Tiling& tiling) {
   TileTable table;
   addTileset(tileset, table);
-  tiling.entries.reserve(size_t(image.width / 8) * size_t(image.height / 8));
-  for (int32_t y = 0; y < image.height; y += 8) {
-    for (int32_t x = 0; x < image.width; x += 8) {
-      const Half half = halfOf(image, x, y);
-      if (half == Half::mixed || half == Half::above31) {
-        return refuseCell(image, imagePath, x, y, half);
-      }
-      const Match m = match(smsimage::encodeTile(image, x, y), options.flip, table);
+  tiling.entries.reserve(size_t(picture.width / 8) * size_t(picture.height / 8));
+  Cut cut;
+  for (int32_t y = 0; y < picture.height; y += 8) {
+    for (int32_t x = 0; x < picture.width; x += 8) {
       const size_t cell = tiling.entries.size();
+      if (!colouring.byIndex) {
+        cutByColour(picture, colouring.palettes, cell, x, y, cut);
+      } else if (!cutByIndex(picture, options.image, x, y, cut)) {
+        return 1;
+      }
+      const size_t known = table.size();
+      const Match m = match(cut.pattern, options.flip, table);
+      if (table.size() > known) tiling.madeAt.push_back(cell);
       const bool priority = options.priority || (!priorityCells.empty() && priorityCells[cell]);
-      tiling.spritePalette = tiling.spritePalette || half == Half::sprite;
-      tiling.entries.push_back(entryOf(m, options.base, half == Half::sprite, priority));
+      tiling.spritePalette = tiling.spritePalette || cut.sprite;
+      tiling.entries.push_back(entryOf(m, options.base, cut.sprite, priority));
     }
   }
   const size_t fromTileset = tileset.size() / 32;
   if (table.size() > 0 && int64_t(options.base) + table.size() > options.maxTiles) {
-    return refuseTooMany(imagePath, options, fromTileset, table.size() - fromTileset);
+    return refuseTooMany(options.image, options, fromTileset, table.size() - fromTileset);
   }
   for (size_t n = fromTileset; n < table.size(); ++n) {
     const Pattern& tile = table.tiles()[n];

@@ -3,28 +3,28 @@
 //   tilemap [OPTION]... IMAGE TILES MAP
 //
 // The run: inputs opened; outputs checked (writable, none naming another or
-// an input); inputs read; cells matched; every output written, or none.
+// an input); inputs read; the cells' palettes chosen; cells matched; every
+// output written, or none; then the warning, if any colour was moved.
 #include <cstdio>
 #include <new>
 #include <stdexcept>
 
 #include "cleanup.hpp"
-#include "color.hpp"
+#include "file_formats.hpp"
 #include "tilemap.hpp"
 
 namespace {
 
-using smsimage::Image;
-using smsimage::ImageParts;
-
-constexpr size_t maxCompressedMapWidth = 256;
+using smsimage::CellColours;
 
 // The inputs named on the command line, closed however the run ends: the
-// image first, then the tileset and the mask when they are given.
+// image first, then the tileset, the mask and the palettes when they are
+// given.
 struct Inputs {
   std::vector<Input> list;
   int tileset = -1;  // place in the list, or -1
   int mask = -1;
+  int paletteIn = -1;
 };
 
 // Opens `path` at the end of the list and sets `place` to it.
@@ -39,6 +39,7 @@ int openInputs(const Options& o, Inputs& inputs) {
   if (openNext(o.image, inputs, image) != 0) return 1;
   if (o.tileset && openNext(*o.tileset, inputs, inputs.tileset) != 0) return 1;
   if (o.priorityMask && openNext(*o.priorityMask, inputs, inputs.mask) != 0) return 1;
+  if (o.paletteIn && openNext(*o.paletteIn, inputs, inputs.paletteIn) != 0) return 1;
   return 0;
 }
 
@@ -53,37 +54,46 @@ int prepareOutputs(const Options& o, const Inputs& inputs, common::Outputs& outp
   return failWith(outputs.prepare(named));
 }
 
-std::vector<uint8_t> paletteBytes(const Image& image, bool spritePalette) {
-  std::vector<uint8_t> bytes;
-  for (size_t n = 0; n < (spritePalette ? 32u : 16u); ++n) {
-    bytes.push_back(smsimage::colorByte(image, n));
-  }
-  return bytes;
-}
-
-// The inputs' contents: the picture, the mask's cells, the tileset.
+// The inputs' contents: the picture, the mask's cells, the tileset, the
+// palettes given.
 struct Read {
-  Image image;
+  CellColours picture;
   std::vector<uint8_t> priorityCells;
   std::vector<uint8_t> tileset;
+  std::vector<smsimage::ConsoleColour> given;
 };
 
 int readInputs(const Options& o, Inputs& inputs, Read& read) {
-  const ImageParts parts = o.palette ? ImageParts::both : ImageParts::pixels;
-  if (readPicture(inputs.list[0], parts, read.image) != 0) return 1;
-  if (isCompressedMap(o.map) && size_t(read.image.width / 8) > maxCompressedMapWidth) {
-    return fail(o.map, "a .stmcompr map is at most 256 cells wide; the image is " +
-                           std::to_string(read.image.width / 8));
+  if (readPicture(inputs.list[0], o.console(), read.picture) != 0) return 1;
+  // Before the rest is read: the map's format cannot take the picture.
+  const std::string tooWide = stmWidthRefusal(size_t(read.picture.width / 8));
+  if (!o.sizes && mapFormatOf(o.map) == MapFormat::stm && !tooWide.empty()) return fail(o.map, tooWide);
+  if (inputs.mask >= 0 &&
+      readMask(inputs.list[size_t(inputs.mask)], read.picture, read.priorityCells) != 0) {
+    return 1;
   }
-  if (inputs.mask >= 0) {
-    Image maskImage;
-    if (readPicture(inputs.list[size_t(inputs.mask)], ImageParts::pixels, maskImage) != 0 ||
-        maskCells(maskImage, read.image, *o.priorityMask, read.priorityCells) != 0) {
-      return 1;
-    }
+  if (inputs.tileset >= 0 && readTileset(inputs.list[size_t(inputs.tileset)], read.tileset) != 0) {
+    return 1;
   }
-  if (inputs.tileset < 0) return 0;
-  return readTileset(inputs.list[size_t(inputs.tileset)], read.tileset);
+  if (inputs.paletteIn < 0) return 0;
+  return readPaletteIn(inputs.list[size_t(inputs.paletteIn)], o.console(), read.given);
+}
+
+// TILES and MAP in the formats their paths ask for (refused when the format
+// cannot hold them), then the palette; all written, or none.
+int writeFiles(const Options& o, const Read& read, const Colouring& colouring, const Tiling& tiling,
+               common::Outputs& outputs) {
+  const size_t across = size_t(read.picture.width / 8);
+  const Encoded tiles = encodeTiles(tileFormatOf(o.tiles), {tiling.newTiles, tiling.madeAt, across});
+  if (!tiles.refusal.empty()) return fail(o.tiles, tiles.refusal);
+  const Encoded map = encodeMap(mapFormatOf(o.map), tiling.entries, across);
+  if (!map.refusal.empty()) return fail(o.map, map.refusal);
+  std::vector<std::vector<uint8_t>> contents = {tiles.bytes, map.bytes};
+  if (o.palette) contents.push_back(paletteOutput(o, read.picture, colouring, tiling.spritePalette));
+  if (failWith(outputs.writeWhole(contents)) != 0) return 1;
+  // Written all the same, with one line for a file that needs care.
+  if (tiles.warn) fail(o.tiles, tiles.note);
+  return 0;
 }
 
 int run(const Options& o) {
@@ -91,16 +101,18 @@ int run(const Options& o) {
   if (openInputs(o, inputs) != 0) return 1;
   common::Outputs outputs("tilemap");
   Read read;
+  Colouring colouring;
   Tiling tiling;
-  if (prepareOutputs(o, inputs, outputs) != 0 || readInputs(o, inputs, read) != 0 ||
-      tileCells(read.image, o.image, o, read.tileset, read.priorityCells, tiling) != 0) {
+  if ((!o.sizes && prepareOutputs(o, inputs, outputs) != 0) || readInputs(o, inputs, read) != 0 ||
+      colourCells(o, read.given, read.picture, colouring) != 0 ||
+      tileCells(read.picture, colouring, o, read.tileset, read.priorityCells, tiling) != 0) {
     return 1;
   }
-  std::vector<std::vector<uint8_t>> contents;
-  contents.push_back(tilesFileBytes(o.tiles, tiling.newTiles));
-  contents.push_back(mapFileBytes(o.map, tiling.entries, size_t(read.image.width / 8)));
-  if (o.palette) contents.push_back(paletteBytes(read.image, tiling.spritePalette));
-  return failWith(outputs.writeWhole(contents));
+  const int status = o.sizes ? printSizes(tiling, size_t(read.picture.width / 8))
+                             : writeFiles(o, read, colouring, tiling, outputs);
+  // Said once the run has succeeded: the colours it moved.
+  if (status == 0 && !colouring.warning.empty()) warn(o.image, colouring.warning);
+  return status;
 }
 
 }  // namespace

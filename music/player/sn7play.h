@@ -1,9 +1,12 @@
-/* sn7play: an sn7 stream player for the Master System's sound generator.
+/* sn7play: an sn7 stream player for the Master System's sound generator:
+ * music, and one sound effect at a time over it.
  *
  * Link sn7play.rel (sdasz80 -o sn7play.rel sn7play.s) into your program
  * and call sn7_frame once a frame, from the frame interrupt or right after
- * waiting for it. The player keeps 8 bytes of RAM (area _DATA) and writes
- * only to the PSG port 0x7F.
+ * waiting for it. The player keeps its state in RAM (areas _DATA and
+ * _INITIALIZED, whose start values SDCC's start-up code copies from
+ * _INITIALIZER as for C's initialised globals) and writes only to the PSG
+ * port 0x7F (and, for banked music, the mapper register 0xFFFF).
  *
  * Stream: a 16-bit little-endian loop word (offset from byte 0; 0 = no
  * loop), then codes: 0x00-0x3F and 0x80-0xFF go to the PSG in order; 0x40 + k
@@ -35,14 +38,40 @@ void sn7_play(const void *stream) SN7_CALL;
  * mapper register at 0xFFFF at least once). */
 void sn7_play_banked(unsigned char bank, const void *address) SN7_CALL;
 
-/* Silences all four channels at once and stops. */
+/* Silences the music's channels and stops the music: at once, or, while
+ * an effect plays, in the next sn7_frame. An effect plays on. */
 void sn7_stop(void) SN7_CALL;
 
-/* Once a frame: plays the frame's writes, or counts down a wait. */
+/* Once a frame: what the calls since the last frame asked for, the music's
+ * frame (its writes, or a frame of a wait), then the effect's. */
 void sn7_frame(void) SN7_CALL;
 
-/* 1 while a stream plays (a looping one always), 0 once it has ended or
+/* 1 while the music plays (a looping tune always), 0 once it has ended or
  * was stopped. */
 unsigned char sn7_playing(void) SN7_CALL;
+
+/* Starts an effect (an sn7 stream, read where it lies) on the next
+ * sn7_frame, in place of the one playing, unless that one has a higher
+ * priority: then nothing changes and it returns 0; else 1. The effect
+ * takes each channel it writes, from the first write on, until it ends or
+ * is stopped; then the music's own settings of those channels come back. */
+unsigned char sn7_sfx_play(const void *effect, unsigned char priority) SN7_CALL;
+
+/* Stops the effect; the next sn7_frame gives its channels back. */
+void sn7_sfx_stop(void) SN7_CALL;
+
+/* 1 from sn7_sfx_play until the effect ends or is stopped, else 0. */
+unsigned char sn7_sfx_playing(void) SN7_CALL;
+
+/* Plays every volume of the music n steps quieter (0-15, 15 silent) from
+ * the next sn7_frame on, its channels' current volumes included; effects
+ * keep theirs. Rising n a step every few frames fades the music out. */
+void sn7_attenuation(unsigned char n) SN7_CALL;
+
+/* From the next sn7_frame: the music's channels (those no effect holds)
+ * silent and the music held where it is; sn7_resume gives them their
+ * volumes back and the music reads on. Effects play on meanwhile. */
+void sn7_pause(void) SN7_CALL;
+void sn7_resume(void) SN7_CALL;
 
 #endif

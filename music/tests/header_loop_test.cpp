@@ -46,7 +46,8 @@ TEST_P(HeaderAndLoop, GivesExactStreamAndConsole) {
   tunes::Conversion r = tunes::convert(c.file);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(runner::hex(r.sn7), runner::hex(c.expectedSn7));
-  EXPECT_EQ(r.out, c.console + summary(c.file.size(), c.expectedSn7.size()));
+  EXPECT_EQ(r.out, c.console + tunes::silenceWarningFor(c.expectedSn7) +
+                       summary(c.file.size(), c.expectedSn7.size()));
 }
 
 const HeaderCase kHeaderCases[] = {

@@ -24,7 +24,7 @@ TEST(CommandLine, HelpOnStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     runner::Result r = runTunepress({option});
     EXPECT_EQ(r.status, 0) << option;
-    EXPECT_EQ(r.out.rfind("Usage: tunepress [-q] VGM_FILE SN7_FILE\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: tunepress [-q] [--hz=60|50] [--retune] VGM_FILE SN7_FILE\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("-q, --quiet"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
   }
@@ -188,7 +188,7 @@ TEST(Identifier, ShortestVgmFile) {
   tunes::Conversion r = tunes::convert("Vgm ");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(runner::hex(r.sn7), runner::hex(sn7(0, {})));
-  EXPECT_EQ(r.out, "[IGNORE 0x00]," + summary(4, 3));
+  EXPECT_EQ(r.out, "[IGNORE 0x00]," + std::string(tunes::kSilence) + summary(4, 3));
 }
 
 TEST(WholeInput, LongTuneReadToTheEnd) {

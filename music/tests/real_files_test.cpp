@@ -188,4 +188,26 @@ TEST(BundledSample, LoopsAtItsLoopPoint) {
   EXPECT_NE(r.sn7.substr(0, 2), std::string(2, '\0'));
 }
 
+// Commands 0x40-0x4E take one operand byte in files before version 1.60 and
+// two from 1.60 on; operands that read as a frame wait and a write show a
+// walk that takes another length. tunepress and the reference walk agree
+// with the writes put in.
+TEST(MadeFiles, ReservedCommandsTakeTheirVersionsLength) {
+  for (unsigned version : {0x101u, 0x151u, 0x160u, 0x171u}) {
+    std::string commands = tunes::psgWrites({0x9F});
+    std::vector<unsigned char> written = {0x9F};
+    for (int c = 0x40; c <= 0x4E; ++c) {
+      int value = 0x80 | (c & 0x0F);
+      commands += runner::bytes({c, 0x62}) + (version >= 0x160 ? runner::bytes({0x50}) : "");
+      commands += tunes::psgWrites({value}) + runner::bytes({0x62});
+      written.push_back(static_cast<unsigned char>(value));
+    }
+    std::string f = tunes::vgm(commands + runner::bytes({0x66}), tunes::kNoLoop, version);
+    reference::Walk w = reference::walk(f);
+    EXPECT_TRUE(w.psg == written) << "version 0x" << std::hex << version;
+    EXPECT_EQ(w.otherCommands, 15u);
+    expectPlayableStream(f, tunes::convert(f));
+  }
+}
+
 }  // namespace

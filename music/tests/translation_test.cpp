@@ -39,7 +39,8 @@ TEST_P(Translation, GivesExactStreamAndConsole) {
   tunes::Conversion r = tunes::convert(c.file);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(runner::hex(r.sn7), runner::hex(c.expectedSn7));
-  EXPECT_EQ(r.out, c.diagnostics + summary(c.file.size(), c.expectedSn7.size()));
+  EXPECT_EQ(r.out, c.diagnostics + tunes::silenceWarningFor(c.expectedSn7) +
+                       summary(c.file.size(), c.expectedSn7.size()));
   EXPECT_EQ(r.err, "");
 }
 
@@ -241,7 +242,7 @@ TEST(Diagnostics, PositionsOfEveryWidth) {
   tunes::Conversion r = tunes::convert(file);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.sn7, tunes::sn7(0, std::vector<int>(std::size(positions), 0x40)));
-  EXPECT_EQ(r.out, expected + summary(file.size(), std::size(positions) + 3));
+  EXPECT_EQ(r.out, expected + tunes::kSilence + summary(file.size(), std::size(positions) + 3));
 }
 
 // Stores bytes at a file offset, leaving any gap before it as a hole.

@@ -82,6 +82,16 @@ std::string summary(size_t vgmLength, size_t sn7Length) {
   return "vgm = " + std::to_string(vgmLength) + ", sn7 = " + std::to_string(sn7Length) + "\n";
 }
 
+const char kSilence[] = "no command of the tune writes the sound generator: the stream is silence\n";
+
+std::string silenceWarningFor(const std::string& sn7Stream) {
+  for (size_t at = 2; at + 1 < sn7Stream.size(); ++at) {
+    auto code = static_cast<unsigned char>(sn7Stream[at]);
+    if (code < 0x40 || code >= 0x80) return "";
+  }
+  return kSilence;
+}
+
 std::vector<std::string> folderNames(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -49,6 +49,13 @@ Conversion convert(const std::string& file, const std::string* before = nullptr,
 // "vgm = N, sn7 = M\n".
 std::string summary(size_t vgmLength, size_t sn7Length);
 
+// The warning for a tune that writes nothing to the sound generator.
+extern const char kSilence[];
+
+// kSilence when the sn7 stream (loop word and end code included) holds no
+// write, else "": what tunepress prints after the notes for it.
+std::string silenceWarningFor(const std::string& sn7Stream);
+
 // The file names in a folder, sorted.
 std::vector<std::string> folderNames(const std::string& folder);
 

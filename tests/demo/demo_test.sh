@@ -16,10 +16,11 @@ root=$(cd "$here/../.." && pwd)
 mode=${1:?usage: demo_test.sh without-optional-tools | with-optional-tools}
 
 # The tools of the optional parts, by part, as demo.sh names them.
-viewer_tools=(pasmo mednafen ffmpeg)
+viewer_tools=(sdcc mame)
 player_tools=(sdcc mame)
-# Hidden with them: the rest of their packages' programs.
-optional=("${viewer_tools[@]}" "${player_tools[@]}" ffprobe sdasz80 sdldz80 makebin)
+# Hidden with them: the rest of their packages' programs, and the window's
+# other emulator.
+optional=("${viewer_tools[@]}" "${player_tools[@]}" sdasz80 sdldz80 makebin mednafen)
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -91,11 +92,13 @@ case $mode in
     status=$?
     ((status == 0)) || fail "exit status $status, not 0"
     check_converted
-    line=$(skip_line viewer "pasmo mednafen ffmpeg" "${viewer_tools[@]}")
+    line=$(skip_line viewer "sdcc mame" "${viewer_tools[@]}")
     grep -qxF "$line" "$tmp/log" || fail "no line: $line"
     line=$(skip_line player "sdcc mame" "${player_tools[@]}")
     grep -qxF "$line" "$tmp/log" || fail "no line: $line"
-    [[ ! -e $tmp/out/viewer.png && ! -e $tmp/out/background-screen.png && ! -e $tmp/out/jingle.wav ]] || fail "a skipped part wrote its output"
+    for file in viewer.png background-screen.png background-compressed.png jingle.wav; do
+      [[ ! -e $tmp/out/$file ]] || fail "a skipped part wrote $file"
+    done
     ;;
   with-optional-tools)
     missing=()
@@ -109,9 +112,11 @@ case $mode in
     ((status == 0)) || fail "exit status $status, not 0"
     check_converted
     ! grep -q 'skipped' "$tmp/log" || fail "a part was skipped with every tool present"
-    for file in viewer.png background-screen.png jingle.sms jingle.wav; do
+    for file in viewer.png background-screen.png background-compressed.png jingle.sms jingle.wav; do
       [[ -s $tmp/out/$file ]] || fail "demo.sh did not write $file"
     done
+    cmp -s "$tmp/out/background-screen.png" "$tmp/out/background-compressed.png" ||
+      fail "the compressed background does not show the same screen as the plain one"
     ;;
   *) echo "unknown mode: $mode" >&2; exit 2 ;;
 esac

@@ -22,9 +22,8 @@ void PrintTo(const Endless& e, std::ostream* out) { *out << e.label; }
 
 std::vector<Endless> endlessCases() {
   std::vector<Endless> cases;
-  // What tilemap and spritecut say of a file that is no picture they read.
-  const std::string notPicture =
-      ": not an uncompressed, bottom-up, 8-bit bitmap with 256 colours and a 40-byte header, nor a PNG\n";
+  // What tilemap and spritecut say of a file that is no picture.
+  const std::string notPicture = ": neither a bitmap nor a PNG\n";
   (void)notPicture;
 #ifdef TILECUT_BIN
   cases.push_back({"tilecut", TILECUT_BIN, {"/dev/zero", "{DIR}/out.ptn"},

@@ -45,6 +45,7 @@ struct Target {
   std::string closedPipe;  // standard error with standard output a closed pipe
   std::string missing;     // why this output cannot be tried here ("" = it can)
   bool checkBytes = true;  // the bytes equal a plain run's (not for recordings)
+  std::vector<std::string> more = {};  // further inputs, {IN2}, {IN3}, ...
 };
 
 enum class Name {
@@ -89,9 +90,11 @@ bool hasOtherOutput(const Target& t) {
   return false;
 }
 
-std::string playerCodeMissing(const std::string& code) {
-  if (access(code.c_str(), R_OK) != 0) return "needs sdcc to build the player (Debian: apt-get install sdcc)";
-  return "";
+// Empty when the console-side code that `what` (the player, the viewer)
+// needs was built; else why an output cannot be tried.
+std::string codeMissing(const std::string& code, const std::string& what) {
+  if (access(code.c_str(), R_OK) == 0) return "";
+  return "needs sdcc to build " + what + " (Debian: apt-get install sdcc)";
 }
 
 // A picture of one palette (indices 0-15), which tilemap takes as it is.
@@ -158,7 +161,7 @@ std::vector<Target> targets() {
 #endif
 #ifdef SMSPLAY_BIN
   const std::string tune = runner::bytes({0x00, 0x00, 0x9F, 0x40, 0xBF, 0x40, 0x60});
-  const std::string code = playerCodeMissing(SMSPLAY_CODE);
+  const std::string code = codeMissing(SMSPLAY_CODE, "the player");
   const std::string mame = code.empty() ? tools::missing({"mame"}) : code;
   const Target rom{"smsplay_rom", SMSPLAY_BIN, true, tune,
                    {"--rom", "{OUT}", "--wav", "{O1}", "--seconds", "0.05", "{IN}"}, ".sms",
@@ -181,6 +184,31 @@ std::vector<Target> targets() {
   romOnly.args = {"--rom", "{OUT}", "{IN}"};
   romOnly.missing = code;
   t.push_back(romOnly);
+#endif
+#ifdef SMSVIEW_BIN
+  // One tile, its colours and a row of 32 name-table entries.
+  const std::string viewCode = codeMissing(SMSVIEW_CODE, "the viewer");
+  const std::string screen = viewCode.empty() ? tools::missing({"mame"}) : viewCode;
+  Target shot{"smsview_screenshot", SMSVIEW_BIN, true, std::string(32, '\x5a'),
+              {"--rom", "{O1}", "--screenshot", "{OUT}", "{IN}", "{IN2}", "{IN3}"}, ".png",
+              "smsview: %s: Is a directory\n", "smsview: %s: Permission denied\n",
+              "smsview: %s: cannot create a file in %F: Permission denied\n",
+              "smsview: %s: the same file as the input %I\n",
+              "smsview: %s: the same file as the output %s\n",
+              "smsview: %s: cannot write: No space left on device\n",
+              "smsview: %s: cannot write: Broken pipe\n", screen};
+  shot.more = {runner::bytes({0x00, 0x3F, 0x0F, 0x30}), std::string(64, '\0')};
+  t.push_back(shot);
+  Target view = shot;
+  view.label = "smsview_rom";
+  view.args = {"--rom", "{OUT}", "--screenshot", "{O1}", "{IN}", "{IN2}", "{IN3}"};
+  view.suffix = ".sms";
+  t.push_back(view);
+  Target viewAlone = view;
+  viewAlone.label = "smsview_rom_alone";
+  viewAlone.args = {"--rom", "{OUT}", "{IN}", "{IN2}", "{IN3}"};
+  viewAlone.missing = viewCode;
+  t.push_back(viewAlone);
 #endif
   return t;
 }
@@ -274,6 +302,9 @@ class OutputRules : public testing::TestWithParam<Case> {
   void SetUp() override {
     if (!GetParam().target.missing.empty()) GTEST_SKIP() << GetParam().target.missing;
     runner::writeFile(input, target().input);
+    for (size_t n = 0; n < target().more.size(); ++n) {
+      runner::writeFile(dir.file("input" + std::to_string(n + 2)), target().more[n]);
+    }
   }
 
   const Target& target() const { return GetParam().target; }
@@ -282,6 +313,7 @@ class OutputRules : public testing::TestWithParam<Case> {
     std::vector<std::string> args;
     for (const std::string& a : target().args) {
       if (a == "{IN}") args.push_back(input);
+      else if (a.rfind("{IN", 0) == 0) args.push_back(dir.file("input" + a.substr(3, a.size() - 4)));
       else if (a == "{OUT}") args.push_back(out);
       else if (a == "{O1}") args.push_back(other.empty() ? dir.file("other1" + target().suffix) : other);
       else if (a == "{O2}") args.push_back(dir.file("other2.bin"));

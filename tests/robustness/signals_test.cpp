@@ -210,6 +210,59 @@ TEST(RunsSideBySide, EndWithOneRunsWholeSet) {
   }
 }
 
+// Every program, its one output under a SIGTERM that comes while it is
+// being written: the old output stays whole and no new file is left.
+struct Writer {
+  std::string label;
+  std::string binary;
+  std::string input;
+  std::vector<std::string> before;  // arguments before the input and output
+};
+
+void PrintTo(const Writer& w, std::ostream* out) { *out << w.label; }
+
+std::vector<Writer> writers() {
+  std::vector<Writer> w;
+#ifdef TILECUT_BIN
+  w.push_back({"tilecut", TILECUT_BIN, robustness::bitmap(16, 16), {}});
+#endif
+#ifdef SPRITECUT_BIN
+  w.push_back({"spritecut", SPRITECUT_BIN, picture(1), {}});
+#endif
+#ifdef TUNEPRESS_BIN
+  w.push_back({"tunepress", TUNEPRESS_BIN, robustness::vgm(runner::bytes({0x50, 0x9F, 0x62, 0x66})), {"-q"}});
+#endif
+#ifdef CELLSWAP_BIN
+  w.push_back({"cellswap", CELLSWAP_BIN, runner::bytes({0x08, 0x01, 0x10, 0x02}), {}});
+#endif
+  return w;
+}
+
+class SignalWhileWriting : public testing::TestWithParam<Writer> {};
+
+TEST_P(SignalWhileWriting, KeepsTheOldOutput) {
+  const std::string missing = tools::missing({"strace"});
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  runner::TempDir dir;
+  runner::writeFile(dir.file("input"), GetParam().input);
+  runner::writeFile(dir.file("out.bin"), "the old output");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> command = {"-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                                      "inject=fsync:signal=SIGTERM:when=1", "--", "/usr/bin/env",
+                                      std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
+                                      GetParam().binary};
+  command.insert(command.end(), GetParam().before.begin(), GetParam().before.end());
+  command.insert(command.end(), {dir.file("input"), dir.file("out.bin")});
+  if (GetParam().label == "spritecut") command.push_back(dir.file("frames.bin"));
+  const runner::Result r = runner::run(tools::path("strace"), command);
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.out << r.err;
+  EXPECT_EQ(runner::readFile(dir.file("out.bin")), "the old output");
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, SignalWhileWriting, testing::ValuesIn(writers()),
+                         [](const testing::TestParamInfo<Writer>& info) { return info.param.label; });
+
 #endif
 
 #ifdef SMSPLAY_BIN

@@ -60,15 +60,17 @@ TEST(Truncation, VgmCutAnywhereGivesACompleteStream) {
       robustness::vgm(bytes({0x50, 0x9F, 0x61, 0xDF, 0x02, 0x62, 0x50, 0x3F, 0x66}));
   const char* notVgm = "Not a VGM file :%s\n";
   const std::string empty = bytes({0x00, 0x00, 0x60});
+  // A stream without a write is warned of after the notes.
+  const std::string silence = "no command of the tune writes the sound generator: the stream is silence\n";
   auto summary = [](int vgm, int sn7) {
     return "vgm = " + std::to_string(vgm) + ", sn7 = " + std::to_string(sn7) + "\n";
   };
   runCuts(
       TUNEPRESS_BIN, tune, "tune.sn7", false,
-      {refused(0, notVgm), refused(3, notVgm), accepted(4, empty, "[IGNORE 0x00]," + summary(4, 3)),
-       accepted(0x20, empty, "[IGNORE 0x00]," + summary(0x20, 3)),
-       accepted(0x38, empty, "[IGNORE 0x00]," + summary(0x38, 3)),
-       accepted(0x40, empty, "[IGNORE 0x00]," + summary(0x40, 3)),
+      {refused(0, notVgm), refused(3, notVgm), accepted(4, empty, "[IGNORE 0x00]," + silence + summary(4, 3)),
+       accepted(0x20, empty, "[IGNORE 0x00]," + silence + summary(0x20, 3)),
+       accepted(0x38, empty, "[IGNORE 0x00]," + silence + summary(0x38, 3)),
+       accepted(0x40, empty, "[IGNORE 0x00]," + silence + summary(0x40, 3)),
        // 0x50 without its value: the value reads as 0.
        accepted(0x41, bytes({0x00, 0x00, 0x00, 0x60}), summary(0x41, 4)),
        // 0x61 without its count: a wait of 0 samples emits nothing.

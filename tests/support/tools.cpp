@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -14,12 +13,6 @@ namespace {
 std::string executableIn(const std::string& folder, const std::string& program) {
   std::string path = (folder.empty() ? "." : folder) + "/" + program;
   return access(path.c_str(), X_OK) == 0 ? path : "";
-}
-
-
-// The Debian package that holds `program`.
-std::string packageOf(const std::string& program) {
-  return program == "ffprobe" ? "ffmpeg" : program;
 }
 
 std::string joined(const std::vector<std::string>& words, const char* between) {
@@ -40,22 +33,16 @@ std::string path(const std::string& program) {
   return executableIn("/usr/games", program);
 }
 
+// Each program here comes in the Debian package of its own name.
 std::string missing(std::initializer_list<const char*> programs) {
-  std::vector<std::string> absent, packages;
+  std::vector<std::string> absent;
   for (const char* program : programs) {
-    if (!path(program).empty()) continue;
-    absent.push_back(program);
-    std::string package = packageOf(program);
-    if (std::find(packages.begin(), packages.end(), package) == packages.end()) {
-      packages.push_back(package);
-    }
+    if (path(program).empty()) absent.push_back(program);
   }
   if (absent.empty()) return "";
-  return "needs " + joined(absent, ", ") + " (Debian: apt-get install " + joined(packages, " ") + ")";
+  return "needs " + joined(absent, ", ") + " (Debian: apt-get install " + joined(absent, " ") + ")";
 }
 
-std::string missingForScreenshot() {
-  return missing({"pasmo", "mednafen", "ffmpeg", "ffprobe"});
-}
+std::string missingForScreenshot() { return missing({"mame"}); }
 
 }  // namespace tools

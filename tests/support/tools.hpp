@@ -1,4 +1,4 @@
-// Optional programs that tests need (assembler, emulators, ffmpeg), looked
+// Optional programs that tests need (emulators), looked
 // up when a test runs where the project's scripts and programs look for
 // them: on PATH, then in /usr/games (Debian's games).
 #pragma once
@@ -12,10 +12,10 @@ namespace tools {
 std::string path(const std::string& program);
 
 // Empty when every program is there; else why a test cannot run, e.g.
-// "needs pasmo, mednafen (Debian: apt-get install pasmo mednafen)".
+// "needs mame, mednafen (Debian: apt-get install mame mednafen)".
 std::string missing(std::initializer_list<const char*> programs);
 
-// The programs a screenshot takes: assembler, emulator and ffmpeg's two.
+// The program a screenshot takes: MAME.
 std::string missingForScreenshot();
 
 }  // namespace tools

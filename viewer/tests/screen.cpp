@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace screen {
 namespace {
@@ -13,13 +14,13 @@ int levelOf(std::uint8_t value) {
   return value % 85 == 0 ? value / 85 : -1;
 }
 
-std::uint8_t codeOfScreenPixel(const std::uint8_t* rgb) {
+}  // namespace
+
+std::uint8_t codeOfRgb(const std::uint8_t* rgb) {
   int r = levelOf(rgb[0]), g = levelOf(rgb[1]), b = levelOf(rgb[2]);
   if (r < 0 || g < 0 || b < 0) return notAColour;
   return static_cast<std::uint8_t>(b << 4 | g << 2 | r);
 }
-
-}  // namespace
 
 std::uint8_t codeOf(const sampleArt::Rgb& c) {
   return static_cast<std::uint8_t>((c.blue >> 6) << 4 | (c.green >> 6) << 2 | (c.red >> 6));
@@ -51,14 +52,14 @@ std::vector<std::uint8_t> throughColourTable(const std::vector<std::uint8_t>& in
   return out;
 }
 
-std::vector<std::uint8_t> fromPng(const std::string& path, std::string& problem) {
+std::vector<std::uint8_t> rgbOfPng(const std::string& path, int w, int h, std::string& problem) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
     problem = path + ": " + image.message;
     return {};
   }
-  if (image.width != width || image.height != height) {
+  if (image.width != static_cast<png_uint_32>(w) || image.height != static_cast<png_uint_32>(h)) {
     problem = path + ": " + std::to_string(image.width) + " x " + std::to_string(image.height);
     png_image_free(&image);
     return {};
@@ -69,8 +70,14 @@ std::vector<std::uint8_t> fromPng(const std::string& path, std::string& problem)
     problem = path + ": " + image.message;
     return {};
   }
-  std::vector<std::uint8_t> out(width * height);
-  for (int i = 0; i < width * height; ++i) out[i] = codeOfScreenPixel(&rgb[3 * i]);
+  return rgb;
+}
+
+std::vector<std::uint8_t> fromPng(const std::string& path, std::string& problem, int w, int h) {
+  std::vector<std::uint8_t> rgb = rgbOfPng(path, w, h, problem);
+  if (rgb.empty()) return {};
+  std::vector<std::uint8_t> out(rgb.size() / 3);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = codeOfRgb(&rgb[3 * i]);
   return out;
 }
 
@@ -81,25 +88,31 @@ int differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8
   return count;
 }
 
-std::vector<std::uint8_t> shoot(const runner::TempDir& dir, const std::string& patterns,
-                                const std::string& palette, const std::string& names,
-                                const std::vector<std::string>& options) {
+Shot shootSized(const runner::TempDir& dir, const std::string& patterns, const std::string& palette,
+                const std::string& names, const std::vector<std::string>& options, int w, int h,
+                bool rgb) {
   std::string png = dir.file("screen.png");
   std::vector<std::string> args = options;
   args.insert(args.end(), {"--screenshot", png, patterns, palette, names});
   runner::Result r = runner::run(SMSVIEW_BIN, args);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  if (r.status != 0) return {};
+  if (r.status != 0) return {{}, r.err};
   std::string problem;
-  std::vector<std::uint8_t> shot = fromPng(png, problem);
+  Shot shot{rgb ? rgbOfPng(png, w, h, problem) : fromPng(png, problem, w, h), r.err};
   EXPECT_EQ(problem, "");
   return shot;
+}
+
+std::vector<std::uint8_t> shoot(const runner::TempDir& dir, const std::string& patterns,
+                                const std::string& palette, const std::string& names,
+                                const std::vector<std::string>& options) {
+  return shootSized(dir, patterns, palette, names, options, width, height).pixels;
 }
 
 int differencesReported(const std::vector<std::uint8_t>& shot,
                         const std::vector<std::uint8_t>& expected) {
   int count = differences(shot, expected);
-  std::printf("differing pixels: %d of %d\n", count, width * height);
+  std::printf("differing pixels: %d of %zu\n", count, expected.size());
   return count;
 }
 

@@ -1,5 +1,6 @@
 // The Master System screen as 256 x 192 colour codes (00BBGGRR), worked out
-// from source art, or read back from an emulator's screenshot.
+// from source art, or read back from smsview's screenshots (of the whole
+// screen or of a smaller map's part of it).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,10 @@ namespace screen {
 constexpr int width = 256;
 constexpr int height = 192;
 constexpr std::uint8_t notAColour = 0xFF;  // a pixel no Master System colour gives
+
+// The colour code (00BBGGRR) of red, green and blue bytes; notAColour for
+// a channel that is not 0, 85, 170 or 255.
+std::uint8_t codeOfRgb(const std::uint8_t* rgb);
 
 // The colour code of an 8-bit colour: the top two bits of each channel.
 std::uint8_t codeOf(const sampleArt::Rgb& c);
@@ -31,15 +36,33 @@ std::vector<std::uint8_t> expected(const std::vector<std::uint8_t>& indices,
 std::vector<std::uint8_t> throughColourTable(const std::vector<std::uint8_t>& indices,
                                              const std::vector<sampleArt::Rgb>& colourTable);
 
-// A PNG screenshot mapped back to colour codes. The emulator spreads each
-// 2-bit channel as 0, 85, 170, 255; any other value gives notAColour.
+// The red, green and blue bytes of a PNG file's pixels, rows top first.
 // Sets `problem` and returns an empty vector if the file cannot be read or
-// is not 256 x 192.
-std::vector<std::uint8_t> fromPng(const std::string& path, std::string& problem);
+// is not `w` x `h`.
+std::vector<std::uint8_t> rgbOfPng(const std::string& path, int w, int h, std::string& problem);
+
+// A PNG screenshot mapped back to colour codes. smsview spreads each 2-bit
+// channel as 0, 85, 170, 255; any other value gives notAColour. Sets
+// `problem` and returns an empty vector if the file cannot be read or is
+// not `w` x `h`.
+std::vector<std::uint8_t> fromPng(const std::string& path, std::string& problem, int w = width,
+                                  int h = height);
+
+// A screenshot taken, and what smsview said on standard error.
+struct Shot {
+  std::vector<std::uint8_t> pixels;  // colour codes, or red, green, blue bytes
+  std::string err;
+};
 
 // Runs `smsview --screenshot` on the three files, with `options` first, and
-// reads the screenshot back; records a test failure and returns an empty
-// vector when either fails.
+// reads the w x h screenshot back as colour codes (or, with `rgb`, as red,
+// green and blue bytes); records a test failure and returns no pixels when
+// either fails.
+Shot shootSized(const runner::TempDir& dir, const std::string& patterns, const std::string& palette,
+                const std::string& names, const std::vector<std::string>& options, int w, int h,
+                bool rgb = false);
+
+// The same for the whole 256 x 192 screen, as colour codes.
 std::vector<std::uint8_t> shoot(const runner::TempDir& dir, const std::string& patterns,
                                 const std::string& palette, const std::string& names,
                                 const std::vector<std::string>& options = {});

@@ -1,5 +1,5 @@
 // The sample art, converted by the built tilecut and cellswap, shown by the
-// viewer ROM in mednafen and read back from the screenshot, against the
+// viewer ROM in MAME and read back from the screenshot, against the
 // screen worked out straight from the picture and the Mega Drive map; and a
 // short palette file, whose missing colours show black.
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include "runner.hpp"
 #include "sample_art.hpp"
 #include "screen.hpp"
-#include "tools.hpp"
+#include "checks.hpp"
 
 namespace {
 
@@ -54,13 +54,7 @@ int visibleUses(int tile) {
   return uses;
 }
 
-class ViewerScreen : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string why = tools::missingForScreenshot();
-    if (!why.empty()) GTEST_SKIP() << why;
-  }
-};
+class ViewerScreen : public viewerChecks::NeedsScreenshots {};
 
 TEST_F(ViewerScreen, ConvertedSampleShowsAsWorkedOutFromSource) {
   runner::TempDir dir;
@@ -103,24 +97,25 @@ TEST_F(ViewerScreen, ShortPaletteLoadsWhatItHasTheRestBlack) {
   const std::uint8_t red = 0x03, green = 0x0C;
   runner::writeFile(palette, runner::bytes({red, green}));
   // Row 0: tile 0 in the background palette, then in the sprite palette
-  // (bit 11), in turn; row 1 the same with tile 1. The rest of the name
-  // table is left zero: tile 0, background palette.
+  // (bit 11), in turn; row 1 the same with tile 1. A map of two rows: the
+  // screenshot is its 256 x 16 pixels.
   std::string table;
   for (int tile = 0; tile < 2; ++tile) {
     for (int x = 0; x < 32; ++x) table += runner::bytes({tile, x % 2 ? 0x08 : 0x00});
   }
   runner::writeFile(names, table);
   // Entry 0 red, entry 1 green, 16 and 17 black.
-  std::vector<std::uint8_t> want(screen::width * screen::height, green);
+  std::vector<std::uint8_t> want(screen::width * 16);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < screen::width; ++x) {
       bool sprite = x / 8 % 2 == 1;
       want[y * screen::width + x] = sprite ? 0x00 : (y < 8 ? green : red);
     }
   }
-  std::vector<std::uint8_t> shot = screen::shoot(dir, patterns, palette, names);
-  ASSERT_FALSE(shot.empty());
-  EXPECT_EQ(screen::differencesReported(shot, want), 0);
+  screen::Shot shot = screen::shootSized(dir, patterns, palette, names, {}, screen::width, 16);
+  ASSERT_FALSE(shot.pixels.empty());
+  EXPECT_EQ(screen::differencesReported(shot.pixels, want), 0);
+  EXPECT_EQ(shot.err, "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The background sample (one screen drawn from a few patterns, placed
 // flipped and in both palettes) converted by the built tilemap, shown by
-// smsview in mednafen and read back from the screenshot, against the picture
+// smsview in MAME and read back from the screenshot, against the picture
 // itself in its colours: the tiles at the base tilemap numbered them from,
 // given with --base or worked out from the name table.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "background_art.hpp"
 #include "runner.hpp"
 #include "screen.hpp"
-#include "tools.hpp"
+#include "checks.hpp"
 
 namespace {
 
@@ -81,13 +81,7 @@ std::vector<std::uint8_t> pictureScreen() {
   return screen::throughColourTable(backgroundArt::pictureIndices(), backgroundArt::colourTable());
 }
 
-class TilemapScreen : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string why = tools::missingForScreenshot();
-    if (!why.empty()) GTEST_SKIP() << why;
-  }
-};
+class TilemapScreen : public viewerChecks::NeedsScreenshots {};
 
 struct Base {
   const char* name;

@@ -3,7 +3,7 @@
 namespace smsdecode {
 
 uint8_t PlaneReader::next() {
-  if (at >= stream.size()) throw DecodeError("stream cut short");
+  if (at >= stream.size()) throw DecodeError("stream cut short", stream.size());
   return stream[at++];
 }
 
@@ -15,8 +15,9 @@ void fillMasked(PlaneReader& in, uint8_t mask, const uint8_t from[8], uint8_t ou
   for (int row = 0; row < 8; ++row) out[row] = (mask & (0x80 >> row)) ? from[row] : in.next();
 }
 
-void copyFrom(int source, int p, uint8_t planes[4][8], uint8_t flip, uint8_t copied[8]) {
-  if (source >= p) throw DecodeError("copy from a plane not yet written in this tile");
+void copyFrom(int source, int p, uint8_t planes[4][8], uint8_t flip, uint8_t copied[8],
+              size_t methodAt) {
+  if (source >= p) throw DecodeError("copy from a plane not yet written in this tile", methodAt);
   for (int row = 0; row < 8; ++row) copied[row] = planes[source][row] ^ flip;
 }
 
@@ -43,7 +44,7 @@ void PlaneReader::plane(unsigned code, int p, uint8_t planes[4][8]) {
     return;
   }
   uint8_t copied[8];
-  copyFrom(source, p, planes, (kind == 0x10 || kind == 0x40) ? 0xFF : 0x00, copied);
+  copyFrom(source, p, planes, (kind == 0x10 || kind == 0x40) ? 0xFF : 0x00, copied, at - 1);
   if (kind == 0x00 || kind == 0x10) {
     for (int row = 0; row < 8; ++row) out[row] = copied[row];
     return;
@@ -57,7 +58,7 @@ std::vector<uint8_t> decodePsg(const std::vector<uint8_t>& stream) {
   PlaneReader in{stream, 0};
   const unsigned low = in.next();
   const unsigned count = low | in.next() << 8;
-  if (count == 0) throw DecodeError("tile count 0 (the loader would decode 65536 tiles)");
+  if (count == 0) throw DecodeError("tile count 0 (the loader would decode 65536 tiles)", 0);
   for (unsigned t = 0; t < count; ++t) {
     uint8_t planes[4][8];
     const uint8_t e = in.next();
@@ -65,7 +66,7 @@ std::vector<uint8_t> decodePsg(const std::vector<uint8_t>& stream) {
     for (int row = 0; row < 8; ++row)
       for (int p = 0; p < 4; ++p) tiles.push_back(planes[p][row]);
   }
-  if (in.at != stream.size()) throw DecodeError("bytes after the last tile");
+  if (in.at != stream.size()) throw DecodeError("bytes after the last tile", in.at);
   return tiles;
 }
 

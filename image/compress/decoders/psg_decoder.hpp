@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace smsdecode {
 
 struct DecodeError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  size_t at;  // offset of the byte that fails, or the stream's size when cut short
+  DecodeError(const std::string& reason, size_t offset) : std::runtime_error(reason), at(offset) {}
 };
 
 // The 32-byte tiles a whole file decodes to (an empty file: none). Throws

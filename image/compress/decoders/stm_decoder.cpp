@@ -32,11 +32,11 @@ struct Reader {
   const std::vector<uint8_t>& stream;
   size_t at = 0;
   uint8_t next() {
-    if (at >= stream.size()) throw StmError("stream cut short");
+    if (at >= stream.size()) throw StmError("stream cut short", stream.size());
     return stream[at++];
   }
   const uint8_t* take(size_t n) {
-    if (stream.size() - at < n) throw StmError("stream cut short");
+    if (stream.size() - at < n) throw StmError("stream cut short", stream.size());
     at += n;
     return &stream[at - n];
   }
@@ -44,13 +44,16 @@ struct Reader {
 
 }  // namespace
 
-StmMap decodeStm(const std::vector<uint8_t>& stream) {
+StmMap decodeStm(const std::vector<uint8_t>& stream, size_t mostEntries) {
   Reader in{stream};
   StmMap map;
   map.width = in.next();
   if (map.width == 0) map.width = 256;
   StmState s;
-  for (uint8_t b = in.next(); b != 0x00; b = in.next()) {
+  for (;;) {
+    const size_t commandAt = in.at;
+    const uint8_t b = in.next();
+    if (b == 0x00) break;
     const unsigned n = b >> 2;
     switch (b & 3) {
       case 1: applyRun(s, StmRun::Copy, n + 2, in.take(1), map.entries); break;
@@ -58,8 +61,11 @@ StmMap decodeStm(const std::vector<uint8_t>& stream) {
       case 0: applyRun(s, StmRun::Literal, n, in.take(n), map.entries); break;
       case 2: applySetter(s, b); break;
     }
+    if (map.entries.size() > mostEntries) {
+      throw StmError("more than " + std::to_string(mostEntries) + " entries", commandAt);
+    }
   }
-  if (in.at != stream.size()) throw StmError("bytes after the end byte");
+  if (in.at != stream.size()) throw StmError("bytes after the end byte", in.at);
   return map;
 }
 

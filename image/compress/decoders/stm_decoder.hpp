@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace smsdecode {
 
 struct StmError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  size_t at;  // offset of the byte that fails, or the stream's size when cut short
+  StmError(const std::string& reason, size_t offset) : std::runtime_error(reason), at(offset) {}
 };
 
 // What the decoder knows between two command bytes.
@@ -39,7 +42,9 @@ struct StmMap {
 };
 
 // A whole file: width byte, commands, end byte 0x00 and nothing after it.
-// Throws StmError on a stream cut short or bytes after the end.
-StmMap decodeStm(const std::vector<uint8_t>& stream);
+// Throws StmError on a stream cut short, bytes after the end, or a stream
+// that writes more than `mostEntries` entries (a program's own limit; the
+// format has none).
+StmMap decodeStm(const std::vector<uint8_t>& stream, size_t mostEntries = SIZE_MAX);
 
 }  // namespace smsdecode

@@ -4,73 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "bitmap_maker.hpp"
 #include "greedy.hpp"
 #include "psg_decoder.hpp"
 #include "shortest.hpp"
 #include "runner.hpp"
 #include "stm_decoder.hpp"
+#include "tilemap_pictures.hpp"
 
 namespace {
 
 const std::string tilemap = TILEMAP_BIN;
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes toBytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-std::vector<uint16_t> entriesOf(const std::string& map) {
-  std::vector<uint16_t> e;
-  for (size_t k = 0; k + 1 < map.size(); k += 2)
-    e.push_back(uint16_t(uint8_t(map[k]) | uint8_t(map[k + 1]) << 8));
-  return e;
-}
-
-// An uncompressed, bottom-up, 8-bit bitmap with 256 colours of the picture
-// whose indices are given top row first.
-std::string bitmap(uint32_t width, uint32_t height, const Bytes& indices) {
-  bmptest::Picture p;
-  p.width = int32_t(width);
-  p.height = int32_t(height);
-  p.indices = indices;
-  return bmptest::bmpFile(p);
-}
-
-// A picture `across` x `down` cells drawn from `kinds` different cells, each
-// placed as drawn or flipped any way, some in the sprite palette (indices
-// 16-31); `seed` makes it again.
-Bytes level(uint32_t across, uint32_t down, unsigned kinds, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::vector<Bytes> cells(kinds, Bytes(64));
-  for (Bytes& c : cells)
-    for (uint8_t& v : c) v = uint8_t(rng() % 16);
-  Bytes picture(size_t(across) * down * 64);
-  for (uint32_t cy = 0; cy < down; ++cy)
-    for (uint32_t cx = 0; cx < across; ++cx) {
-      const Bytes& c = cells[rng() % kinds];
-      const unsigned how = rng() % 8;
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-          const int sx = how & 1 ? 7 - x : x, sy = how & 2 ? 7 - y : y;
-          picture[(size_t(cy) * 8 + y) * across * 8 + cx * 8 + x] =
-              uint8_t(c[sy * 8 + sx] + (how & 4 ? 16 : 0));
-        }
-    }
-  return picture;
-}
-
-// Width in pixels as the file's header gives it (PNG IHDR or bitmap header).
-uint32_t widthOf(const std::string& file) {
-  auto at = [&](size_t k) { return uint32_t(uint8_t(file[k])); };
-  if (file.size() >= 24 && file.compare(1, 3, "PNG") == 0)
-    return at(16) << 24 | at(17) << 16 | at(18) << 8 | at(19);
-  if (file.size() >= 22 && file[14] == 12) return at(18) | at(19) << 8;  // OS/2 header
-  return file.size() >= 22 ? (at(18) | at(19) << 8 | at(20) << 16 | at(21) << 24) : 0;
-}
+using tilemaprun::bitmap;
+using tilemaprun::Bytes;
+using tilemaprun::entriesOf;
+using tilemaprun::level;
+using tilemaprun::toBytes;
+using tilemaprun::widthOf;
 
 struct TwoRuns {
   runner::Result raw, packed;
@@ -98,7 +51,7 @@ TwoRuns both(const runner::TempDir& dir, const std::string& image,
 // compressors' and, for a small map, exactly as short as the exhaustive search.
 void expectSameContents(const TwoRuns& r, uint32_t widthInCells) {
   ASSERT_EQ(r.packed.status, 0) << r.packed.err;
-  EXPECT_EQ(r.packed.err, "");
+  EXPECT_EQ(r.packed.err, r.raw.err);  // nothing, or the same warning of moved colours
   EXPECT_EQ(smsdecode::decodePsg(toBytes(r.tiles)), toBytes(r.rawTiles));
   const smsdecode::StmMap map = smsdecode::decodeStm(toBytes(r.map));
   EXPECT_EQ(map.width, widthInCells);
@@ -135,7 +88,9 @@ size_t checkFolder(const std::string& folder) {
 
 TEST(TilemapCompressed, RealPicturesDecodeToTheRawOutputs) {
   SKIP_WITHOUT_FIXTURES();
-  EXPECT_GE(checkFolder("real/image"), 8u);  // of 15: the 8-bit bitmap and the indexed PNGs
+  // Of 15, every kind read; the 24-bit screen's 19 colours do not share out
+  // over two palettes.
+  EXPECT_GE(checkFolder("real/image"), 14u);
 }
 
 TEST(TilemapCompressed, InteropPicturesDecodeToTheRawOutputs) {

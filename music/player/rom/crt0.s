@@ -3,7 +3,7 @@
 ;; console set-up before main(). Nothing here touches the sound generator.
 
         .module crt0
-        .globl  _main, _smsplay_tune
+        .globl  _main, _smsplay_tune, _smsplay_effects
 
 VDP_CONTROL = 0xBF
 
@@ -19,6 +19,13 @@ VDP_CONTROL = 0xBF
         .ascii  "sn7 tune"
 _smsplay_tune::
         .db     0
+        .dw     0
+
+;; The effects: smsplay fills in the address of a table of (frame, effect)
+;; pairs of 16 bits each, by frame, ended by frame 0xFFFF; 0 for none.
+        .org    0x0018
+        .ascii  "sn7 sfx "
+_smsplay_effects::
         .dw     0
 
 ;; Frame interrupt: reading the VDP status acknowledges it; main() wakes

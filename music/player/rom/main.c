@@ -1,5 +1,6 @@
 // The main program of the cartridge smsplay builds: start the tune, then
-// one sn7_frame a frame. crt0.s enables the frame interrupt, which wakes
+// one sn7_frame a frame, each effect started (priority 0) just before the
+// sn7_frame of its frame. crt0.s enables the frame interrupt, which wakes
 // the halt below and acknowledges the VDP.
 #include "sn7play.h"
 
@@ -9,7 +10,17 @@ extern const struct {
   const void *address;
 } smsplay_tune;
 
+// Filled in by smsplay (crt0.s): the effects, by frame, ended by 0xFFFF.
+struct effect_start {
+  unsigned int frame;
+  const void *effect;
+};
+extern const struct effect_start *const smsplay_effects;
+
 void main(void) {
+  static const struct effect_start none = {0xFFFF, 0};
+  const struct effect_start *next = smsplay_effects ? smsplay_effects : &none;
+  unsigned int frame = 0;
   if (smsplay_tune.bank)
     sn7_play_banked(smsplay_tune.bank, smsplay_tune.address);
   else
@@ -17,6 +28,8 @@ void main(void) {
   __asm__("ei");
   for (;;) {
     __asm__("halt");
+    for (; next->frame == frame; ++next) sn7_sfx_play(next->effect, 0);
     sn7_frame();
+    ++frame;
   }
 }

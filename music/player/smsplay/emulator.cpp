@@ -8,13 +8,13 @@
 
 #include "failure.hpp"
 #include "files.hpp"
+#include "mame.hpp"
 #include "process.hpp"
 #include "wav.hpp"
 
 namespace {
 
 constexpr unsigned sampleRate = 44100;
-const char mamePlugins[] = "/usr/share/games/mame/plugins";
 
 // A recording may run to ten minutes of 44.1 kHz stereo.
 constexpr size_t recordingLimit = size_t(256) << 20;
@@ -23,15 +23,6 @@ std::string needProgram(const std::string& name, const std::string& package) {
   std::string path = common::findProgram(name);
   if (path.empty()) throw Failure(name + " not found (Debian: apt-get install " + package + ")");
   return path;
-}
-
-// MAME with its settings, state and recordings kept in the temporary folder.
-std::vector<std::string> mameCommand(const std::string& mame, const std::string& romPath,
-                                     const std::string& work) {
-  return {mame, "sg1000m3", "-cart", romPath, "-noreadconfig", "-skip_gameinfo",
-          "-homepath", work, "-cfg_directory", work + "/cfg", "-nvram_directory", work + "/nvram",
-          "-snapshot_directory", work + "/snap", "-state_directory", work + "/sta",
-          "-diff_directory", work + "/diff", "-input_directory", work + "/inp"};
 }
 
 struct TapLog {
@@ -62,11 +53,8 @@ TapLog readTapLog(const std::string& path) {
 }
 
 std::string logTail(const std::string& path) {
-  std::ifstream in(path);
-  std::string line, last;
-  while (std::getline(in, line))
-    if (!line.empty()) last = line;
-  return last.empty() ? "" : " (" + last + ")";
+  const std::vector<std::string> last = common::lastLines(path, 1);
+  return last.empty() ? "" : " (" + last.front() + ")";
 }
 
 // Runs the helper to its end; throws Failure when it could not start, ran
@@ -87,14 +75,15 @@ void runMameRecording(const std::string& romPath, double seconds, const std::str
   long frames = static_cast<long>(std::ceil(seconds * framesPerSecond)) + 2;
   long emulated = static_cast<long>(std::ceil(seconds)) + 3;  // start-up and margin
   common::Launch launch;
-  launch.argv = mameCommand(mame, romPath, work);
-  const std::vector<std::string> options = {
-      "-video", "none", "-sound", "none", "-nothrottle", "-seconds_to_run", std::to_string(emulated),
-      "-wavwrite", work + "/sound.wav", "-samplerate", std::to_string(sampleRate),
-      "-pluginspath", dataFolder() + "/mame;" + mamePlugins, "-plugin", "sn7tap"};
-  launch.argv.insert(launch.argv.end(), options.begin(), options.end());
-  launch.env = {"SN7TAP_LOG=" + work + "/tap.log", "SN7TAP_FRAMES=" + std::to_string(frames),
-                "HOME=" + work, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"};
+  launch.argv = common::mameCommand({mame, "sg1000m3", romPath, work});
+  for (const std::vector<std::string>& options :
+       {common::mameHeadless(emulated),
+        {"-wavwrite", work + "/sound.wav", "-samplerate", std::to_string(sampleRate)},
+        common::mamePlugin(dataFolder() + "/mame", "sn7tap")}) {
+    launch.argv.insert(launch.argv.end(), options.begin(), options.end());
+  }
+  launch.env = {"SN7TAP_LOG=" + work + "/tap.log", "SN7TAP_FRAMES=" + std::to_string(frames)};
+  for (const std::string& name : common::mameHeadlessEnvironment(work)) launch.env.push_back(name);
   launch.directory = work;
   launch.log = work + "/mame.log";
   launch.seconds = double(emulated + 60);
@@ -125,7 +114,7 @@ void openWindow(const std::string& romPath, const std::string& work) {
   } else {
     std::string mame = common::findProgram("mame");
     if (mame.empty()) throw Failure("no emulator found (Debian: apt-get install mednafen, or mame)");
-    launch.argv = mameCommand(mame, romPath, work);
+    launch.argv = common::mameCommand({mame, "sg1000m3", romPath, work});
     launch.argv.push_back("-window");
   }
   runOrFail(launch, launch.argv[0]);

@@ -1,6 +1,7 @@
-// smsplay [--rom OUT.sms] [--wav OUT.wav [--seconds N]] TUNE.sn7: builds a
-// Master System cartridge that plays an sn7 stream with the sn7play player,
-// and saves it, records its sound headless, or opens an emulator window.
+// smsplay [--rom OUT.sms] [--wav OUT.wav [--seconds N]] [--sfx=EFFECT.sn7@FRAME]...
+// TUNE.sn7: builds a Master System cartridge that plays an sn7 stream with
+// the sn7play player, sound effects over it at the frames given, and saves
+// it, records its sound headless, or opens an emulator window.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "cartridge.hpp"
+#include "tune_cartridge.hpp"
 #include "cleanup.hpp"
 #include "console.hpp"
 #include "emulator.hpp"
@@ -23,13 +24,17 @@ namespace {
 constexpr double maxSeconds = 600;
 
 const char usageText[] =
-    "Usage: smsplay [--rom OUT.sms] [--wav OUT.wav [--seconds N]] TUNE.sn7\n"
+    "Usage: smsplay [--rom OUT.sms] [--wav OUT.wav [--seconds N]]\n"
+    "               [--sfx=EFFECT.sn7@FRAME]... TUNE.sn7\n"
     "Builds a Master System cartridge image that plays the sn7 stream TUNE.sn7\n"
     "with the sn7play player.\n"
     "  --rom FILE     save the image (a \"TMR SEGA\" header with its checksum)\n"
     "  --wav FILE     record the console's sound headless in MAME to a WAV file\n"
     "  --seconds N    with --wav: N seconds (at most 600); by default the intro\n"
     "                 and one pass of the loop, or the whole tune\n"
+    "  --sfx=EFFECT.sn7@FRAME\n"
+    "                 start the sound effect EFFECT.sn7 (an sn7 stream) over the\n"
+    "                 tune at its frame FRAME (0 to 65534), priority 0; repeatable\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "With neither --rom nor --wav the tune plays in an emulator window\n"
@@ -38,6 +43,8 @@ const char usageText[] =
 struct Options {
   std::string rom, wav, tune;
   double seconds = 0;  // 0: the tune's own length
+  std::vector<std::string> effects;  // the effect files, each once
+  std::vector<EffectStart> starts;
 };
 
 // The command line's shape is wrong: main shows the usage on standard
@@ -52,6 +59,20 @@ double parseSeconds(const std::string& text) {
   if (text.empty() || *end != '\0' || !(value > 0) || value > maxSeconds)
     throw Failure("--seconds wants a number of seconds above 0 and at most 600: " + text);
   return value;
+}
+
+// EFFECT.sn7@FRAME (the last "@" parts them): the effect noted in o.
+void addEffect(const std::string& value, Options& o) {
+  size_t at = value.rfind('@');
+  std::string frame = at == std::string::npos ? "" : value.substr(at + 1);
+  bool digits = !frame.empty() && frame.size() <= 5 &&
+                std::all_of(frame.begin(), frame.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (at == 0 || !digits || std::stoul(frame) > maxEffectFrame)
+    throw Failure("--sfx wants EFFECT.sn7@FRAME, FRAME from 0 to 65534: " + value);
+  std::string path = value.substr(0, at);
+  auto known = std::find(o.effects.begin(), o.effects.end(), path);
+  if (known == o.effects.end()) known = o.effects.insert(o.effects.end(), path);
+  o.starts.push_back({static_cast<unsigned>(std::stoul(frame)), static_cast<size_t>(known - o.effects.begin())});
 }
 
 std::string valueOf(int& i, int argc, char** argv) {
@@ -77,6 +98,12 @@ Options parseOptions(int argc, char** argv) {
       o.wav = valueOf(i, argc, argv);
     } else if (a == "--seconds") {
       seconds = valueOf(i, argc, argv);
+    } else if (a.rfind("--sfx=", 0) == 0) {
+      addEffect(a.substr(6), o);
+    } else if (a == "--sfx") {
+      addEffect(valueOf(i, argc, argv), o);
+    } else if (a.rfind("--hz", 0) == 0) {
+      throw Failure("unknown option: " + a + " (the console smsplay emulates runs at 60 Hz; tunepress --hz=60 makes a stream for it)");
     } else {
       throw Failure("unknown option: " + a + " (see --help)");
     }
@@ -110,15 +137,30 @@ void play(const Options& o) {
   common::Input tuneFile;
   if (common::Failure f = common::openInput(o.tune, tuneFile))
     throw Failure("cannot read sn7 file (" + std::string(std::strerror(f.error)) + "): " + o.tune);
+  std::vector<common::Input> effectFiles(o.effects.size());
+  for (size_t i = 0; i < o.effects.size(); ++i)
+    if (common::Failure f = common::openInput(o.effects[i], effectFiles[i]))
+      throw Failure("cannot read sn7 file (" + std::string(std::strerror(f.error)) + "): " + o.effects[i]);
   common::Outputs outputs("smsplay");
   for (const std::string& out : {o.rom, o.wav})
     if (!out.empty()) outputs.add(out);
-  if (common::Failure f = outputs.prepare({{o.tune, tuneFile.id()}})) throw failureOf(f);
+  std::vector<common::Outputs::Named> inputs = {{o.tune, tuneFile.id()}};
+  for (size_t i = 0; i < o.effects.size(); ++i) inputs.push_back({o.effects[i], effectFiles[i].id()});
+  if (common::Failure f = outputs.prepare(inputs)) {
+    if (f.step == common::Step::sameAsInput && f.other != o.tune)
+      throw Failure("the output is the effect file " + f.other + " itself: " + f.path);
+    throw failureOf(f);
+  }
   Sn7Stream stream = readSn7(tuneFile);
   tuneFile.close();
+  std::vector<std::vector<uint8_t>> effects;
+  for (common::Input& e : effectFiles) {
+    effects.push_back(readSn7(e).bytes);
+    e.close();
+  }
   std::string codePath;
   std::vector<uint8_t> code = readPlayerCode(codePath);
-  std::vector<uint8_t> image = buildCartridge(code, stream.bytes, codePath, o.tune);
+  std::vector<uint8_t> image = buildCartridge(code, stream.bytes, effects, o.starts, codePath, o.tune);
   std::vector<std::vector<uint8_t>> contents;
   if (!o.rom.empty()) contents.push_back(image);
   if (o.wav.empty() && !o.rom.empty()) return writeAll(outputs, contents);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cartridge.hpp"
+#include "tune_cartridge.hpp"
 #include "failure.hpp"
 #include "files.hpp"
 

@@ -25,6 +25,13 @@ ConsoleLog readLog(const std::string& path) {
     if (first == "end") ended = true;
     if (first == "error") log.problem = line;
     if (first == "start" || first == "end" || first == "error") continue;
+    if (first == "note") {
+      long long frame = -1;
+      unsigned value = 0;
+      words >> frame >> value;
+      if (frame >= 0) log.notes.push_back({static_cast<uint64_t>(frame), value});
+      continue;
+    }
     long long frame = std::stoll(first);
     unsigned port = 0, value = 0;
     words >> std::hex >> port >> value;
@@ -35,11 +42,12 @@ ConsoleLog readLog(const std::string& path) {
   return log;
 }
 
-std::vector<std::string> mameCommand(const std::string& rom, uint64_t frames, const runner::TempDir& dir) {
+std::vector<std::string> mameCommand(const std::string& rom, uint64_t frames, const runner::TempDir& dir,
+                                     unsigned noteAddress) {
   std::string home = dir.file("mame");
   long seconds = static_cast<long>(std::ceil(frames / 59.92)) + 5;
   return {"SN7TAP_LOG=" + dir.file("tap.log"), "SN7TAP_FRAMES=" + std::to_string(frames),
-          "HOME=" + home, "SDL_AUDIODRIVER=dummy",
+          "SN7TAP_NOTE=" + (noteAddress ? std::to_string(noteAddress) : std::string()), "HOME=" + home, "SDL_AUDIODRIVER=dummy",
           "timeout", "-k", "5", std::to_string(seconds + 60), tools::path("mame"), "sg1000m3", "-cart", rom,
           "-noreadconfig", "-skip_gameinfo", "-video", "none", "-sound", "none", "-nothrottle",
           "-seconds_to_run", std::to_string(seconds), "-homepath", home, "-cfg_directory", home + "/cfg",
@@ -67,12 +75,13 @@ ConsoleLog playOnConsole(const std::string& sn7Path, uint64_t frames, const runn
   if (!playerCode.empty()) build.push_back("SMSPLAY_PLAYER=" + playerCode);
   for (const std::string& a : {std::string(SMSPLAY_BIN), std::string("--rom"), rom, sn7Path}) build.push_back(a);
   runner::Result made = runner::run("/usr/bin/env", build);
-  if (made.status != 0) return {{}, "smsplay failed: " + made.err};
+  if (made.status != 0) return {{}, {}, "smsplay failed: " + made.err};
   return playImageOnConsole(rom, frames, dir);
 }
 
-ConsoleLog playImageOnConsole(const std::string& rom, uint64_t frames, const runner::TempDir& dir) {
-  std::vector<std::string> command = mameCommand(rom, frames, dir);
+ConsoleLog playImageOnConsole(const std::string& rom, uint64_t frames, const runner::TempDir& dir,
+                              unsigned noteAddress) {
+  std::vector<std::string> command = mameCommand(rom, frames, dir, noteAddress);
   runner::Result r = runner::run("/usr/bin/env", command);
   ConsoleLog log = readLog(dir.file("tap.log"));
   if (r.status != 0 && log.problem.empty())

@@ -17,8 +17,15 @@ std::string playerCodeMissing();
 // "" when the emulator test can run, else why not (for GTEST_SKIP).
 std::string consoleMissing();
 
+// A value a test cartridge wrote to its note address, and when.
+struct ConsoleNote {
+  uint64_t frame;
+  unsigned value;
+};
+
 struct ConsoleLog {
   std::vector<PsgWrite> writes;  // frame counted from the player's first
+  std::vector<ConsoleNote> notes;
   std::string problem;           // "" when the run went to its end
 };
 
@@ -27,8 +34,10 @@ struct ConsoleLog {
 ConsoleLog playOnConsole(const std::string& sn7Path, uint64_t frames, const runner::TempDir& dir,
                          const std::string& playerCode = "");
 
-// Plays a cartridge image as it is.
-ConsoleLog playImageOnConsole(const std::string& romPath, uint64_t frames, const runner::TempDir& dir);
+// Plays a cartridge image as it is; with `noteAddress` (a RAM address, not
+// 0) the writes to it are logged as notes.
+ConsoleLog playImageOnConsole(const std::string& romPath, uint64_t frames, const runner::TempDir& dir,
+                              unsigned noteAddress = 0);
 
 // The writes before frame `horizon`.
 std::vector<PsgWrite> before(const std::vector<PsgWrite>& writes, uint64_t horizon);

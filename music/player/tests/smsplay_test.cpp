@@ -102,7 +102,10 @@ TEST(SmsplayCommandLine, HelpAndVersionOnStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     runner::Result r = runner::run(SMSPLAY_BIN, {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: smsplay [--rom OUT.sms] [--wav OUT.wav [--seconds N]] TUNE.sn7\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("Usage: smsplay [--rom OUT.sms] [--wav OUT.wav [--seconds N]]\n"
+                          "               [--sfx=EFFECT.sn7@FRAME]... TUNE.sn7\n",
+                          0),
+              0u);
     EXPECT_EQ(r.err, "");
   }
   runner::Result r = runner::run(SMSPLAY_BIN, {"--version"});
@@ -134,6 +137,20 @@ TEST_P(SmsplayRefuses, MalformedStreamWithOneLineNamingIt) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(runner::readFile(out), "kept");
   EXPECT_FALSE(runner::exists(dir.file("out.wav")));
+}
+
+// An effect is read and checked as the tune is.
+TEST_P(SmsplayRefuses, MalformedEffectWithOneLineNamingIt) {
+  const Refusal& c = GetParam();
+  runner::TempDir dir;
+  std::string sn7 = dir.file("bad.sn7"), tune = dir.file("t.sn7"), out = dir.file("out.sms");
+  if (c.bytes) runner::writeFile(sn7, std::string(c.bytes, c.size));
+  runner::writeFile(tune, runner::bytes({0x00, 0x00, 0x9F, 0x40, 0x60}));
+  runner::writeFile(out, "kept");
+  runner::Result r = runner::run(SMSPLAY_BIN, {"--rom", out, "--sfx=" + sn7 + "@3", tune});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, std::string("smsplay: ") + c.message + ": " + sn7 + "\n");
+  EXPECT_EQ(runner::readFile(out), "kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,6 +190,17 @@ TEST(SmsplayRefuses, TheTuneAsItsOwnOutput) {
     EXPECT_EQ(r.err, "smsplay: the output is the tune file itself: " + out + "\n");
     EXPECT_EQ(runner::readFile(sn7), tune);
   }
+}
+
+TEST(SmsplayRefuses, AnEffectAsTheOutput) {
+  runner::TempDir dir;
+  std::string tune = dir.file("t.sn7"), effect = dir.file("e.sn7"), bytes = runner::bytes({0x00, 0x00, 0x9F, 0x40, 0x60});
+  runner::writeFile(tune, bytes);
+  runner::writeFile(effect, bytes);
+  runner::Result r = runner::run(SMSPLAY_BIN, {"--rom", effect, "--sfx=" + effect + "@0", tune});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "smsplay: the output is the effect file " + effect + " itself: " + effect + "\n");
+  EXPECT_EQ(runner::readFile(effect), bytes);
 }
 
 TEST(SmsplayRefuses, TooLongForACartridge) {
@@ -220,7 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"seconds_over_ten_minutes", {"--wav", "o.wav", "--seconds", "600.5", "a.sn7"},
                 "--seconds wants a number of seconds above 0 and at most 600: 600.5"},
         BadLine{"seconds_not_a_number", {"--wav", "o.wav", "--seconds", "3s", "a.sn7"},
-                "--seconds wants a number of seconds above 0 and at most 600: 3s"}),
+                "--seconds wants a number of seconds above 0 and at most 600: 3s"},
+        BadLine{"sfx_without_frame", {"--sfx=e.sn7", "a.sn7"}, "--sfx wants EFFECT.sn7@FRAME, FRAME from 0 to 65534: e.sn7"},
+        BadLine{"sfx_frame_past_65534", {"--sfx=e.sn7@65535", "a.sn7"},
+                "--sfx wants EFFECT.sn7@FRAME, FRAME from 0 to 65534: e.sn7@65535"},
+        BadLine{"sfx_frame_not_a_number", {"--sfx", "e.sn7@1x", "a.sn7"},
+                "--sfx wants EFFECT.sn7@FRAME, FRAME from 0 to 65534: e.sn7@1x"},
+        BadLine{"sfx_frame_negative", {"--sfx=e.sn7@-1", "a.sn7"},
+                "--sfx wants EFFECT.sn7@FRAME, FRAME from 0 to 65534: e.sn7@-1"},
+        BadLine{"sfx_without_effect", {"--sfx=@3", "a.sn7"}, "--sfx wants EFFECT.sn7@FRAME, FRAME from 0 to 65534: @3"},
+        BadLine{"hz_is_tunepress_s", {"--hz=50", "a.sn7"},
+                "unknown option: --hz=50 (the console smsplay emulates runs at 60 Hz; tunepress --hz=60 makes a stream for it)"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 }  // namespace

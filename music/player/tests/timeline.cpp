@@ -18,9 +18,10 @@ unsigned byteAt(const std::string& s, size_t at) {
 }
 
 // Bytes taken by a VGM command other than the ones the walk looks into.
-size_t commandLength(unsigned c) {
+// 0x40-0x4E have two operand bytes from version 1.60 on, one before.
+size_t commandLength(unsigned c, uint32_t version) {
   if (c >= 0x30 && c <= 0x3F) return 2;
-  if (c >= 0x40 && c <= 0x4E) return 3;
+  if (c >= 0x40 && c <= 0x4E) return version >= 0x160 ? 3 : 2;
   if (c == 0x4F || c == 0x50) return 2;
   if (c >= 0x51 && c <= 0x5F) return 3;
   if (c == 0x61) return 3;
@@ -38,6 +39,7 @@ size_t commandLength(unsigned c) {
 
 struct Walk {
   Timeline t;
+  uint32_t version = 0;
   uint64_t clock = 0;
   uint64_t samplesPerFrame = 735;
   void passWholeFrames() {
@@ -81,13 +83,14 @@ size_t step(const std::string& vgm, size_t at, Walk& w) {
   } else if (c == 0x67) {
     return 7 + static_cast<size_t>(le32(vgm, at + 3));
   }
-  return commandLength(c);
+  return commandLength(c, w.version);
 }
 
 }  // namespace
 
 Timeline vgmTimeline(const std::string& vgm) {
   Walk w;
+  w.version = le32(vgm, 0x08);
   if (le32(vgm, 0x24) == 50) w.samplesPerFrame = 882;
   uint32_t loopOffset = le32(vgm, 0x1C);
   size_t loopAt = loopOffset ? 0x1C + static_cast<size_t>(loopOffset) : 0;

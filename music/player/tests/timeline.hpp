@@ -40,7 +40,8 @@ uint64_t horizonOf(const Timeline& t, uint64_t again = 120, uint64_t after = 30)
 // before anything else happens (a write, a frame wait, the end, the loop
 // point), the rest kept; 0x62 and 0x63 one frame each; the clock set to 0
 // at the loop point. Sound-generator writes (0x50) keep latch bytes and
-// give data bytes as value AND 0x3F.
+// give data bytes as value AND 0x3F. Other commands are skipped by their
+// lengths (0x40-0x4E: 3 bytes from version 1.60 on, 2 before).
 Timeline vgmTimeline(const std::string& vgm);
 
 // sn7 stream -> timeline, by the codes' meaning: a write in the current

@@ -9,41 +9,39 @@ void put32(std::string& s, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// A VGM file of version 1.50 for one SN76489, its commands from 0x40.
-class VgmMaker {
- public:
-  explicit VgmMaker(uint32_t rate) : bytes_(0x40, '\0') {
-    bytes_.replace(0, 4, "Vgm ");
-    put32(bytes_, 0x08, 0x150);
-    put32(bytes_, 0x0C, 3579545);
-    put32(bytes_, 0x24, rate);
-    put32(bytes_, 0x34, 0x0C);
-  }
-  VgmMaker& command(std::initializer_list<int> b) {
-    for (int v : b) bytes_.push_back(static_cast<char>(v));
-    return *this;
-  }
-  VgmMaker& write(unsigned v) { return command({0x50, static_cast<int>(v & 0xFF)}); }
-  VgmMaker& samples(unsigned n) { return command({0x61, static_cast<int>(n & 0xFF), static_cast<int>(n >> 8)}); }
-  VgmMaker& repeat(int code, unsigned times) {
-    for (unsigned i = 0; i < times; ++i) command({code});
-    return *this;
-  }
-  VgmMaker& loopHere() {
-    loopAt_ = bytes_.size();
-    return *this;
-  }
-  std::string finish() {
-    command({0x66});
-    put32(bytes_, 0x04, static_cast<uint32_t>(bytes_.size() - 4));
-    if (loopAt_) put32(bytes_, 0x1C, static_cast<uint32_t>(loopAt_ - 0x1C));
-    return bytes_;
-  }
+}  // namespace
 
- private:
-  std::string bytes_;
-  size_t loopAt_ = 0;
-};
+VgmMaker::VgmMaker(uint32_t rate) : bytes_(0x40, '\0') {
+  bytes_.replace(0, 4, "Vgm ");
+  put32(bytes_, 0x08, 0x150);
+  put32(bytes_, 0x0C, 3579545);
+  put32(bytes_, 0x24, rate);
+  put32(bytes_, 0x34, 0x0C);
+}
+
+VgmMaker& VgmMaker::command(std::initializer_list<int> b) {
+  for (int v : b) bytes_.push_back(static_cast<char>(v));
+  return *this;
+}
+
+VgmMaker& VgmMaker::repeat(int code, unsigned times) {
+  for (unsigned i = 0; i < times; ++i) command({code});
+  return *this;
+}
+
+VgmMaker& VgmMaker::version(uint32_t v) {
+  put32(bytes_, 0x08, v);
+  return *this;
+}
+
+std::string VgmMaker::finish() {
+  command({0x66});
+  put32(bytes_, 0x04, static_cast<uint32_t>(bytes_.size() - 4));
+  if (loopAt_) put32(bytes_, 0x1C, static_cast<uint32_t>(loopAt_ - 0x1C));
+  return bytes_;
+}
+
+namespace {
 
 // Sound-generator values that change from write to write: latches of every
 // register and data bytes with and without bit 6.
@@ -130,6 +128,21 @@ std::string longBanked() {
   return m.finish();
 }
 
+// Writes between commands 0x40-0x4E of the file's version: one operand
+// byte before 1.60, two from then on. The operands read as a frame wait
+// and a write, so a walk that takes them for other lengths goes wrong.
+std::string reservedCommands(uint32_t version) {
+  Values v;
+  VgmMaker m(60);
+  m.version(version).write(0x9F);
+  for (int c = 0x40; c <= 0x4E; ++c) {
+    m.command({c, 0x62});
+    if (version >= 0x160) m.command({0x50});
+    m.write(v.next()).command({0x62});
+  }
+  return m.finish();
+}
+
 // A value as an sn7 write code (data bytes have bits 7 and 6 clear).
 char writeCode(unsigned value) { return static_cast<char>(value & 0x80 ? value : value & 0x3F); }
 
@@ -197,7 +210,9 @@ std::vector<MadeTune> madeVgmTunes() {
           {"loop_from_the_middle", loopFromTheMiddle()},
           {"frame_wait_runs", frameWaitRuns()},
           {"crowded_frame", crowdedFrame()},
-          {"long_banked", longBanked()}};
+          {"long_banked", longBanked()},
+          {"reserved_commands_1_51", reservedCommands(0x151)},
+          {"reserved_commands_1_60", reservedCommands(0x160)}};
 }
 
 std::vector<MadeTune> madeSn7Tunes() {

@@ -6,10 +6,13 @@
 -- Environment:
 --   SN7TAP_LOG     file to write (required)
 --   SN7TAP_FRAMES  frames to run from the first frame interrupt on
+--   SN7TAP_NOTE    a RAM address (decimal) whose writes are logged too
+--                  (a test cartridge notes what calls returned there)
 --
 -- Log lines: "start FRAME SECONDS" (screen frame and emulated time of the
 -- first frame interrupt), "FRAME PORT VALUE" (hex port and value, FRAME
--- counted from the start), then "end FRAMES" when the run is complete, or
+-- counted from the start), "note FRAME VALUE" (decimal) for writes to
+-- SN7TAP_NOTE, then "end FRAMES" when the run is complete, or
 -- "error MESSAGE" after which MAME exits with status 3. An error raised
 -- inside a tap would otherwise be dropped without a word.
 local exports = {
@@ -79,6 +82,11 @@ function sn7tap.startplugin()
 		log:write(string.format('%d %02x %02x\n', frame, offset & 0xff, data & 0xff))
 	end
 
+	local function on_note_write(offset, data, mask)
+		local frame = start and (screen:frame_number() - start) or -1
+		log:write(string.format('note %d %d\n', frame, data & 0xff))
+	end
+
 	local function on_start()
 		if log or finished or emu.romname() == '___empty' then
 			return
@@ -101,6 +109,12 @@ function sn7tap.startplugin()
 				guarded('status tap', on_status_read))
 			taps[#taps + 1] = io_space:install_write_tap(0x40, 0x7f, 'sn7tap_sound',
 				guarded('sound tap', on_sound_write))
+			local note = tonumber(os.getenv('SN7TAP_NOTE') or '')
+			if note then
+				local program = manager.machine.devices[':maincpu'].spaces['program']
+				taps[#taps + 1] = program:install_write_tap(note, note, 'sn7tap_note',
+					guarded('note tap', on_note_write))
+			end
 		end)
 		if not ok then
 			failure = 'set-up: ' .. tostring(message)

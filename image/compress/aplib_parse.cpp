@@ -1,0 +1,471 @@
+// The cheapest way of reaching each position is kept in three states: after
+// a literal or 111 tag, after a copy, and (to VRAM) before the first copy.
+// What R0 holds is kept apart, per offset. A copy from R0 at j with offset r
+// follows a copy from r that ended at some e < j, then single bytes from e
+// to j, whose costs (7 or 9 bits) depend on the position alone. With P the
+// sum of those costs up to a position, the cheapest such state at j is
+// P(j) + min over e of (cost at e - P(e)): one "anchor" per offset serves
+// every later copy from R0. Only copies that end where their offset stops
+// agreeing make anchors (one that stops sooner and goes on with single bytes
+// that agree is never cheaper), so each offset that agrees at a position
+// carries the cheapest copy so far to the end of its run, and that becomes
+// its anchor when the run ends. This makes R0 part of the shortest path
+// without a state per offset at every position.
+//
+// Costs in bits: a literal 9; a 111 byte 7; a 110 copy 11; a copy from R0
+// 4 + gamma(length); a new copy 2 + gamma(high byte + 2, + 3 after a literal)
+// + 8 + gamma(length less its adjustment), where gamma(v) takes twice the
+// number of bits below v's top bit.
+//
+// Copies are tried to every length up to kDense, then to the longest length
+// of each gamma size and to where they stop agreeing. A copy of kNice bytes
+// or more is taken whole without looking inside it.
+#include "aplib_parse.hpp"
+
+#include <algorithm>
+
+#include "aplib_copies.hpp"
+
+namespace aplib {
+
+namespace {
+
+constexpr uint32_t kNice = 256;
+constexpr size_t kRing = 2 * kNice;  // above the farthest a relaxed copy reaches
+constexpr uint32_t kDense = 32;
+constexpr uint32_t kNoCost = 0xFFFFFFFF;
+constexpr uint32_t kLiteralBits = 9, kByteBits = 7, kShortBits = 11;
+constexpr uint32_t kNearWindow = 1279;  // the copy lists' 2-byte chain reaches this far
+constexpr size_t kRecentFar = 16;  // far offsets kept for 2-byte copies from R0
+
+enum State : int { kLit = 0, kCopy = 1, kDirty = 2 };
+
+// How a state was reached: a step, and what it came from (a state at the
+// position `length` back, or for a copy from R0, an anchor's record).
+struct Back {
+  uint32_t link;
+  uint16_t offset, length;
+};
+constexpr uint32_t kAnchorLink = 0x80000000;
+
+Back viaState(Kind kind, int state, uint32_t offset, uint32_t length) {
+  return {uint32_t(kind) | uint32_t(state) << 3, uint16_t(offset), uint16_t(length)};
+}
+Back viaAnchor(uint32_t record, uint32_t offset, uint32_t length) {
+  return {kAnchorLink | record, uint16_t(offset), uint16_t(length)};
+}
+
+struct Slot {
+  uint32_t cost[3] = {kNoCost, kNoCost, kNoCost};
+};
+
+struct OffsetState {
+  int32_t anchor = 0;           // cost at a copy's end less P there, when record != 0
+  uint32_t record = 0;          // 1 + the anchor's record
+  uint32_t runCost = kNoCost;   // the cheapest copy yet to the end of the current run
+  Back runBack{};
+};
+
+struct Record {
+  uint32_t position;
+  Back back;
+};
+
+uint32_t gammaBits(uint32_t v) { return 2 * uint32_t(31 - __builtin_clz(v)); }
+
+uint32_t shortestCopy(uint32_t offset, const Rules& rules) {
+  if (offset < 128) return 4;
+  if (offset < 1280) return 2;
+  return !rules.vram && offset >= 32000 ? 4 : 3;
+}
+
+// The nearest earlier byte equal to the one at i, within 15 back; and, for
+// the to-VRAM loader's first copy, the nearest one whose byte before is
+// equal too (so a carry that adds 1 to the offset copies the same byte).
+class NearBytes {
+ public:
+  explicit NearBytes(const std::vector<uint8_t>& data) : data_(data) {
+    for (int v = 0; v < 256; ++v) last_[v] = pair_[v] = -64;
+  }
+  void advance(size_t i) {  // positions 1, 2, ... in order
+    const int64_t p = int64_t(i) - 1;
+    const uint8_t v = data_[size_t(p)];
+    last_[v] = p;
+    if (p >= 1 && data_[size_t(p) - 1] == v) pair_[v] = p;
+  }
+  unsigned near(size_t i) const { return within(i, last_[data_[i]]); }
+  unsigned nearSafe(size_t i) const { return within(i, pair_[data_[i]]); }
+
+ private:
+  static unsigned within(size_t i, int64_t p) { return int64_t(i) - p <= 15 ? unsigned(int64_t(i) - p) : 0; }
+  const std::vector<uint8_t>& data_;
+  int64_t last_[256], pair_[256];
+};
+
+// A single byte once a copy has been made: 111 from the nearest equal byte
+// up to 15 back, else 111 0 for 0x00, else a literal.
+Step singleStep(const std::vector<uint8_t>& data, size_t i) {
+  for (unsigned o = 1; o <= 15 && o <= i; ++o)
+    if (data[i - o] == data[i]) return {Kind::Byte, uint16_t(o), 1};
+  return {data[i] == 0 ? Kind::Byte : Kind::Literal, 0, 1};
+}
+
+// P: the cost of single bytes from position 1 up to each position.
+std::vector<int32_t> singlesUpTo(const std::vector<uint8_t>& data) {
+  std::vector<int32_t> p(data.size() + 1, 0);
+  NearBytes near(data);
+  for (size_t i = 1; i < data.size(); ++i) {
+    near.advance(i);
+    p[i + 1] = p[i] + int32_t(data[i] == 0 || near.near(i) ? kByteBits : kLiteralBits);
+  }
+  return p;
+}
+
+class Parser {
+ public:
+  Parser(const std::vector<uint8_t>& data, const Rules& rules)
+      : data_(data),
+        rules_(rules),
+        nice_(rules.longest < kNice ? rules.longest : kNice),
+        cap_(nice_ - 1),
+        frontier_(data, rules.farthest),
+        bytes_(data),
+        singles_(singlesUpTo(data)),
+        ring_(kRing),
+        back_(3 * (data.size() + 1)),
+        offsets_(std::min<size_t>(rules.farthest, data.size()) + 1) {}
+
+  bool run(std::vector<Step>& steps) {
+    const size_t n = data_.size();
+    slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
+    for (size_t i = 1; i < n;) {
+      frontier_.advance(i);
+      bytes_.advance(i);
+      i = fromPosition(i);
+    }
+    const Slot& end = slot(n);
+    const int best = end.cost[kLit] <= end.cost[kCopy] ? kLit : kCopy;
+    if (end.cost[best] == kNoCost) return false;
+    walkBack(n, best, steps);
+    return true;
+  }
+
+ private:
+  Slot& slot(size_t j) { return ring_[j & (kRing - 1)]; }
+
+  int cleanState(size_t i) {
+    const Slot& s = slot(i);
+    return s.cost[kLit] <= s.cost[kCopy] ? kLit : kCopy;
+  }
+
+  void reach(size_t j, int state, uint32_t cost, const Back& b) {
+    Slot& s = slot(j);
+    if (cost >= s.cost[state]) return;
+    s.cost[state] = cost;
+    back_[3 * j + size_t(state)] = b;
+  }
+
+  size_t fromPosition(size_t i) {
+    const std::vector<Copy>& copies = frontier_.copies();
+    if (!copies.empty() && copies.back().length >= nice_) return longCopy(i, copies.back().length);
+    singleBytes(i);
+    newCopies(i);
+    shortCopies(i);
+    runs(i);
+    repCopies(i);
+    finish(i);
+    return i + 1;
+  }
+
+  // Position i is taken up: the runs that end here become anchors, for
+  // copies from R0 after it.
+  void finish(size_t i) {
+    for (const uint32_t offset : due_[i % 3]) {
+      OffsetState& o = offsets_[offset];
+      settle(offset, o.runCost, o.runBack, i);
+      o.runCost = kNoCost;
+    }
+    due_[i % 3].clear();
+    if (deferred_.length && deferred_.position == i) {
+      settle(deferred_.offset, deferred_.cost, deferred_.back, i);
+      deferred_.length = 0;
+    }
+    slot(i) = Slot{};
+  }
+
+  void singleBytes(size_t i) {
+    const Slot& s = slot(i);
+    const int from = cleanState(i);
+    if (s.cost[from] != kNoCost) {
+      const Step one = singleStep(data_, i);
+      reach(i + 1, kLit, s.cost[from] + uint32_t(singles_[i + 1] - singles_[i]),
+            viaState(one.kind, from, one.offset, 1));
+    }
+    if (s.cost[kDirty] == kNoCost) return;
+    const uint32_t dirty = s.cost[kDirty];
+    if (const unsigned safe = bytes_.nearSafe(i))  // loads the same either way, and clears the carry
+      reach(i + 1, kLit, dirty + kByteBits, viaState(Kind::Byte, kDirty, safe, 1));
+    else if (data_[i] == 0)
+      reach(i + 1, kDirty, dirty + kByteBits, viaState(Kind::Byte, kDirty, 0, 1));
+    else
+      reach(i + 1, kDirty, dirty + kLiteralBits, viaState(Kind::Literal, kDirty, 0, 1));
+  }
+
+  // Lengths lo..hi of one cost rule, `adjust` taken off before the gamma
+  // code: all of the short ones, then the longest of each code size and hi.
+  template <typename Relax>
+  static void lengths(uint32_t lo, uint32_t hi, uint32_t adjust, Relax relax) {
+    uint32_t length = lo;
+    for (; length <= hi && length <= kDense; ++length) relax(length);
+    while (length <= hi) {
+      const uint32_t top = (2u << (31 - __builtin_clz(length - adjust))) - 1 + adjust;
+      if (top >= hi) {
+        relax(hi);
+        break;
+      }
+      relax(top);
+      length = top + 1;
+    }
+  }
+
+  // The cheapest state to start a 10 copy from `offset` at i, and its cost
+  // up to the length's code.
+  std::pair<int, uint32_t> copyStart(size_t i, uint32_t offset) {
+    const Slot& s = slot(i);
+    const uint32_t high = offset >> 8;
+    const int lit = s.cost[kDirty] < s.cost[kLit] ? kDirty : kLit;
+    std::pair<int, uint32_t> best{lit, s.cost[lit] == kNoCost ? kNoCost : s.cost[lit] + gammaBits(high + 3)};
+    if (s.cost[kCopy] != kNoCost && s.cost[kCopy] + gammaBits(high + 2) < best.second)
+      best = {kCopy, s.cost[kCopy] + gammaBits(high + 2)};
+    if (best.second != kNoCost) best.second += 10;
+    return best;
+  }
+
+  // New copies from the nearest offset for each length.
+  void newCopies(size_t i) {
+    uint32_t covered = 1;
+    for (const Copy& c : frontier_.copies()) {
+      const uint32_t shortest = shortestCopy(c.offset, rules_);
+      const uint32_t lo = covered + 1 > shortest ? covered + 1 : shortest;
+      const uint32_t hi = c.length < cap_ ? c.length : cap_;
+      covered = c.length;
+      if (lo > hi) continue;
+      const std::pair<int, uint32_t> from = copyStart(i, c.offset);
+      if (from.second == kNoCost) continue;
+      const uint32_t adjust = lengthAdjust(c.offset, rules_);
+      lengths(lo, hi, adjust, [&](uint32_t length) {
+        reach(i + length, kCopy, from.second + gammaBits(length - adjust),
+              viaState(Kind::Copy, from.first, c.offset, length));
+      });
+    }
+  }
+
+  // 110: 2 or 3 bytes from the nearest offset up to 127 back.
+  void shortCopies(size_t i) {
+    const int from = cleanState(i);
+    const uint32_t cost = slot(i).cost[from];
+    for (uint32_t length = 2; length <= 3 && cost != kNoCost; ++length)
+      for (const Copy& c : frontier_.copies()) {
+        if (c.offset > 127) break;
+        if (c.length < length) continue;
+        reach(i + length, kCopy, cost + kShortBits, viaState(Kind::Short, from, c.offset, length));
+        break;
+      }
+    const Slot& s = slot(i);
+    if (s.cost[kDirty] == kNoCost || s.cost[kDirty] >= cost) return;
+    // Before the first copy, to VRAM: only a 110 copy that loads the same with
+    // the caller's carry set. R0 is no anchor then (the carry may have moved
+    // its offset by 128).
+    for (uint32_t length = 2; length <= 3 && i + length <= data_.size(); ++length)
+      if (const unsigned d = safeShort(i, length))
+        reach(i + length, kCopy, s.cost[kDirty] + kShortBits, viaState(Kind::Short, kDirty, d, length));
+  }
+
+  // A 110 copy the to-VRAM loader reads the same with its carry set (offset
+  // + 128) and clear: the nearest such offset, or 0.
+  unsigned safeShort(size_t i, uint32_t length) const {
+    for (unsigned d = 1; d <= 127 && i >= d + 128; ++d) {
+      bool same = true;
+      for (uint32_t k = 0; k < length && same; ++k)
+        same = data_[i + k] == data_[i + k - d] && data_[i + k] == data_[i + k - d - 128];
+      if (same) return d;
+    }
+    return 0;
+  }
+
+  // Each offset agreeing here: the cheapest copy from here to where it stops
+  // agreeing (10, 110 or from R0), kept for its anchor, which is settled
+  // once the run's end has been taken up.
+  void runs(size_t i) {
+    for (const Copy& c : frontier_.live()) run(i, c);
+    // Offsets beyond 1279 that agree for just 2 bytes are not in the lists
+    // (their chain keys 3 bytes); a copy from R0 can still take them.
+    const size_t n = data_.size();
+    for (size_t k = 0; k < farCount_; ++k) {
+      const uint32_t r = far_[k];
+      if (r >= i || i + 2 > n || data_[i] != data_[i - r] || data_[i + 1] != data_[i + 1 - r]) continue;
+      if (data_[i - 1] == data_[i - 1 - r] || (i + 2 < n && data_[i + 2] == data_[i + 2 - r])) continue;
+      run(i, Copy{r, 2, true});
+    }
+  }
+
+  void run(size_t i, const Copy& c) {
+    const int clean = cleanState(i);
+    const uint32_t cleanCost = slot(i).cost[clean];
+    OffsetState& o = offsets_[c.offset];
+    if (c.fresh) o.runCost = kNoCost;
+    uint32_t best = kNoCost;
+    Back how{};
+    if (c.length >= shortestCopy(c.offset, rules_)) {
+      const std::pair<int, uint32_t> from = copyStart(i, c.offset);
+      if (from.second != kNoCost) {
+        best = from.second + gammaBits(c.length - lengthAdjust(c.offset, rules_));
+        how = viaState(Kind::Copy, from.first, c.offset, c.length);
+      }
+    }
+    if (c.offset <= 127 && c.length <= 3 && cleanCost != kNoCost && cleanCost + kShortBits < best) {
+      best = cleanCost + kShortBits;
+      how = viaState(Kind::Short, clean, c.offset, c.length);
+    }
+    if (o.record) {
+      const uint32_t rep = uint32_t(singles_[i] + o.anchor) + 4 + gammaBits(c.length);
+      if (rep < best) best = rep, how = viaAnchor(o.record - 1, c.offset, c.length);
+    }
+    if (c.length == 2) due_[(i + 2) % 3].push_back(c.offset);  // its last start: the run ends at i + 2
+    if (best == kNoCost) return;
+    reach(i + c.length, kCopy, best, how);
+    if (best < o.runCost) o.runCost = best, o.runBack = how;
+  }
+
+  // A copy from `offset` ending at e becomes its anchor when cheaper.
+  void settle(uint32_t offset, uint32_t cost, const Back& how, size_t e) {
+    if (cost == kNoCost) return;
+    OffsetState& o = offsets_[offset];
+    const int32_t value = int32_t(int64_t(cost) - singles_[e]);
+    if (o.record && value >= o.anchor) return;
+    records_.push_back({uint32_t(e), how});
+    o.anchor = value;
+    o.record = uint32_t(records_.size());
+    if (offset > kNearWindow) rememberFar(offset);
+  }
+
+  struct Rep {
+    uint32_t start, length, offset, record;
+  };
+
+  // Copies from R0 at i, to every length: for each length the cheapest of
+  // the anchored offsets agreeing that far.
+  void repCopies(size_t i) {
+    reps_.clear();
+    for (const Copy& c : frontier_.live()) addRep(i, c.offset, c.length);
+    if (reps_.empty()) return;
+    std::sort(reps_.begin(), reps_.end(), [](const Rep& a, const Rep& b) { return a.length > b.length; });
+    Rep best = reps_[0];
+    for (size_t k = 0; k < reps_.size(); ++k) {
+      if (reps_[k].start < best.start) best = reps_[k];
+      const uint32_t lo = k + 1 < reps_.size() ? reps_[k + 1].length + 1 : 2;
+      const uint32_t hi = reps_[k].length;
+      if (lo > hi) continue;
+      lengths(lo, hi, 0, [&](uint32_t length) {
+        reach(i + length, kCopy, best.start + 4 + gammaBits(length), viaAnchor(best.record, best.offset, length));
+      });
+    }
+  }
+
+  void addRep(size_t i, uint32_t offset, uint32_t length) {
+    const OffsetState& o = offsets_[offset];
+    if (!o.record) return;
+    reps_.push_back({uint32_t(singles_[i] + o.anchor), length < cap_ ? length : cap_, offset, o.record - 1});
+  }
+
+  // The latest offsets beyond 1279 to become anchors, newest first.
+  void rememberFar(uint32_t offset) {
+    size_t k = 0;
+    while (k < farCount_ && far_[k] != offset) ++k;
+    if (k == farCount_ && farCount_ < kRecentFar) ++farCount_;
+    if (k == kRecentFar) k = kRecentFar - 1;
+    for (; k > 0; --k) far_[k] = far_[k - 1];
+    far_[0] = offset;
+  }
+
+  // A copy of nice_ bytes or more: taken whole (to VRAM, 255 bytes of it)
+  // from the cheapest state, or from R0 where an anchor agrees that far.
+  size_t longCopy(size_t i, uint32_t longest) {
+    const uint32_t length = longest < rules_.longest ? longest : rules_.longest;
+    uint32_t offset = 0;
+    for (const Copy& c : frontier_.copies())
+      if (c.length >= length) {
+        offset = c.offset;
+        break;
+      }
+    const std::pair<int, uint32_t> from = copyStart(i, offset);
+    uint32_t cost = from.second + gammaBits(length - lengthAdjust(offset, rules_));
+    Back how = viaState(Kind::Copy, from.first, offset, length);
+    for (const Copy& c : frontier_.live()) {
+      const OffsetState& o = offsets_[c.offset];
+      const uint32_t rep = uint32_t(singles_[i] + o.anchor) + 4 + gammaBits(length);
+      if (o.record && c.length >= length && rep < cost)
+        cost = rep, offset = c.offset, how = viaAnchor(o.record - 1, c.offset, length);
+    }
+    finish(i);
+    for (size_t k = i + 1; k < i + length; ++k) {
+      frontier_.advance(k);
+      bytes_.advance(k);
+      finish(k);
+    }
+    reach(i + length, kCopy, cost, how);
+    deferred_ = {offset, cost, how, i + length, length};
+    return i + length;
+  }
+
+  void walkBack(size_t j, int state, std::vector<Step>& steps) {
+    steps.clear();
+    Back b = back_[3 * j + size_t(state)];
+    while (j > 1) {
+      if (b.link & kAnchorLink) {
+        steps.push_back({Kind::Rep, b.offset, b.length});
+        j -= b.length;
+        const Record& r = records_[b.link & ~kAnchorLink];
+        for (; j > r.position; --j) steps.push_back(singleStep(data_, j - 1));
+        b = r.back;
+        continue;
+      }
+      steps.push_back({Kind(b.link & 7), b.offset, b.length});
+      j -= b.length;
+      b = back_[3 * j + ((b.link >> 3) & 3)];
+    }
+    std::reverse(steps.begin(), steps.end());
+  }
+
+  // The anchor of a long copy, settled once its end has been taken up.
+  struct Deferred {
+    uint32_t offset, cost;
+    Back back;
+    size_t position;
+    uint32_t length;
+  };
+
+  const std::vector<uint8_t>& data_;
+  Rules rules_;
+  uint32_t nice_, cap_;
+  CopyFrontier frontier_;
+  NearBytes bytes_;
+  std::vector<int32_t> singles_;
+  std::vector<Slot> ring_;
+  std::vector<Back> back_;
+  std::vector<OffsetState> offsets_;
+  std::vector<Record> records_;
+  std::vector<Rep> reps_;
+  std::vector<uint32_t> due_[3];  // offsets whose run ends at a position, by position % 3
+  Deferred deferred_{0, 0, {}, 0, 0};
+  uint32_t far_[kRecentFar] = {};
+  size_t farCount_ = 0;
+};
+
+}  // namespace
+
+bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, std::vector<Step>& steps) {
+  return Parser(data, rules).run(steps);
+}
+
+}  // namespace aplib

@@ -1,0 +1,54 @@
+// How both LZ formats' loaders read a stream: whole bytes where a value needs
+// one, and flag bits from bit bytes of 8 (top bit first), the next bit byte
+// fetched at the moment a flag is needed and the last one is used up. Shared
+// by the ZX7 and aPLib decoders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace smsdecode {
+
+// A stream the loader would not read right: `at` is the offset of the byte
+// where it goes wrong (the stream's length when it is cut short).
+struct LzError : std::runtime_error {
+  LzError(size_t at, const std::string& what)
+      : std::runtime_error("at byte " + std::to_string(at) + ": " + what), at(at) {}
+  size_t at;
+};
+
+class LzReader {
+ public:
+  explicit LzReader(const std::vector<uint8_t>& stream) : stream_(stream) {}
+
+  uint8_t byte() {
+    if (at_ >= stream_.size()) throw LzError(at_, "the stream is cut short");
+    last_ = at_;
+    return stream_[at_++];
+  }
+
+  unsigned bit() {
+    if (left_ == 0) {
+      bits_ = byte();
+      left_ = 8;
+    }
+    --left_;
+    return (bits_ >> left_) & 1;
+  }
+
+  // Bytes read so far.
+  size_t consumed() const { return at_; }
+  // The offset of the last byte read (a whole byte or a bit byte).
+  size_t lastByte() const { return last_; }
+
+ private:
+  const std::vector<uint8_t>& stream_;
+  size_t at_ = 0, last_ = 0;
+  uint8_t bits_ = 0;
+  int left_ = 0;
+};
+
+}  // namespace smsdecode
