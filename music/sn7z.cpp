@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <new>
-#include <cstdlib>
-#include <cstdio>
 
 #include "sn7z_cost.hpp"
 #include "sn7z_layout.hpp"
@@ -17,10 +15,11 @@ namespace {
 // The player's time a compressed stream may take, in per cent of the plain
 // stream's (by the cost model; the goal is 150 %, the rest is what the
 // model leaves out: pages crossed, banks, a loop's entry).
-const std::uint64_t most_time_percent = getenv("PCT") ? atoi(getenv("PCT")) : 147;
+constexpr std::uint64_t most_time_percent = 147;
 // T-states a frame may take (the goal is 2,500; what the model leaves out
-// of one frame is kept below the rest).
-const std::uint32_t frame_limit = getenv("FL") ? atoi(getenv("FL")) : 2300;
+// of one frame is kept below the rest), or, in a tune whose plain stream
+// has slower frames, as much as its slowest with the form's own cost.
+constexpr std::uint32_t frame_limit = 2300;
 
 result failed(problem what, std::size_t offset = 0) {
   result r;
@@ -62,6 +61,7 @@ plain_facts check_plain(const unsigned char* plain, std::size_t length) {
 // One try: the stream made with references weighed against the player's
 // time at `weight`, and what it costs the player.
 struct attempt {
+  std::vector<item> items;
   laid_out out;
   playing_cost cost;
   bool plays = false;
@@ -74,39 +74,64 @@ void sort_ranges(std::vector<plain_range>& ranges) {
 attempt make(const unsigned char* codes, std::size_t count, std::uint32_t loop, restrictions& limits,
              std::uint32_t weight) {
   attempt a;
-  a.out = lay_out(codes, count, parse(codes, count, limits, weight), loop);
+  a.items = parse(codes, count, limits, weight);
+  a.out = lay_out(codes, count, a.items, loop);
   if (!a.out.entry_fits && loop != no_loop) {
     // An entry too far from what it plays: no reference across the loop point.
     limits.covers.push_back({loop, loop});
     sort_ranges(limits.covers);
-    a.out = lay_out(codes, count, parse(codes, count, limits, weight), loop);
+    a.items = parse(codes, count, limits, weight);
+    a.out = lay_out(codes, count, a.items, loop);
   }
   if (a.out.entry_fits && a.out.loop_fits) a.plays = compressed_cost(a.out.bytes, loop, frame_limit, a.cost);
   return a;
 }
 
-bool contains(const std::vector<plain_range>& ranges, const frame_cost& f) {
-  for (const plain_range& r : ranges)
-    if (r.from == f.first_code && r.to == f.last_code + 1) return true;
+bool contains(const std::vector<plain_range>& ranges, plain_range r) {
+  for (const plain_range& x : ranges)
+    if (x.from == r.from && x.to == r.to) return true;
   return false;
 }
 
-// Frames that cost the player more than the limit, and more than the same
-// frame of the plain stream with the form's own cost would: no reference
-// may start or end in them, or, when that was not enough, cover them.
-// False when there are none.
-bool slow_frames(const playing_cost& cost, restrictions& limits) {
+// Where the codes [from, to) lie in the source of the references that
+// cover them: the references met inside those play them from there.
+std::vector<plain_range> sources_of(const std::vector<item>& items, plain_range r) {
+  std::vector<plain_range> out;
+  auto it = std::upper_bound(items.begin(), items.end(), r.from,
+                             [](std::uint32_t v, const item& i) { return v < i.start; });
+  if (it != items.begin()) --it;
+  for (; it != items.end() && it->start < r.to; ++it) {
+    if (!it->is_reference()) continue;
+    std::uint32_t from = std::max(r.from, it->start), to = std::min(r.to, it->start + it->length);
+    if (from < to) out.push_back({it->source + (from - it->start), it->source + (to - it->start)});
+  }
+  return out;
+}
+
+// Frames that cost the player more than the limit, and more than the
+// plain stream's worst frame with the form's own cost: no reference may
+// start or end in them, nor, when that was not enough, in the codes that
+// the references covering them copy (where the references met inside them
+// lie). False when there are none.
+bool slow_frames(const attempt& a, restrictions& limits) {
   bool found = false;
-  for (const frame_cost& f : cost.slow) {
-    std::uint32_t plain = cost::frame_reading + cost::frame_extra + cost::write_high * (f.last_code - f.first_code);
-    if (f.cycles <= plain || contains(limits.covers, f)) continue;
-    if (contains(limits.ends, f))
-      limits.covers.push_back({f.first_code, f.last_code + 1});
-    else
-      limits.ends.push_back({f.first_code, f.last_code + 1});
+  std::uint32_t limit = std::max(frame_limit, a.cost.plain_worst + cost::frame_extra);
+  std::vector<plain_range> more;
+  for (const frame_cost& f : a.cost.slow) {
+    if (f.cycles <= limit) continue;
+    plain_range frame{f.first_code, f.last_code + 1};
+    if (contains(limits.ends, frame)) {
+      for (plain_range r : sources_of(a.items, frame))
+        if (!contains(limits.ends, r)) more.push_back(r);
+    } else {
+      more.push_back(frame);
+    }
+  }
+  for (plain_range r : more) {
+    if (contains(limits.ends, r)) continue;
+    limits.ends.push_back(r);
     found = true;
   }
-  sort_ranges(limits.covers);
   sort_ranges(limits.ends);
   return found;
 }
@@ -142,7 +167,7 @@ attempt fitted(const unsigned char* codes, std::size_t count, std::uint32_t loop
     }
     weight = high;
   }
-  for (int round = 0; round < 16 && best.plays && slow_frames(best.cost, limits); ++round)
+  for (int round = 0; round < 16 && best.plays && slow_frames(best, limits); ++round)
     best = attempt_at(weight);
   return best;
 }

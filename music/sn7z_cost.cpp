@@ -13,7 +13,9 @@ unsigned cost::read(unsigned size, unsigned waits) {
 
 namespace {
 
-unsigned write_cost(unsigned char code) { return code >= 0xC0 ? cost::write_high : cost::write_low; }
+unsigned write_cost(unsigned char code) {
+  return code < 0x80 ? cost::write_data : cost::write_latch[(code >> 4) & 7];
+}
 
 // What each code adds to the whole of a plain stream's time, the closing
 // wait's frame and the frames it waits included; and the frames each adds.
@@ -43,9 +45,11 @@ class frame_log {
     open(0);
   }
   std::uint32_t cycles = 0;  // of the running frame
+  std::uint32_t plain = 0;   // of the same codes in the plain stream
 
   void open(std::uint32_t first_code) {
     cycles = opening_;
+    plain = cost::frame_reading;
     first_ = first_code;
   }
   // The wait at plain code `code`, of k more frames, ends the frame.
@@ -75,7 +79,8 @@ class frame_log {
  private:
   void keep(std::uint32_t last_code) {
     if (cycles > out_.worst) out_.worst = cycles;
-    if (cycles > limit_) out_.slow.push_back({cycles, first_, last_code});
+    if (plain > out_.plain_worst) out_.plain_worst = plain;
+    if (cycles > limit_) out_.slow.push_back({cycles, plain, first_, last_code});
   }
 
   playing_cost& out_;
@@ -142,6 +147,7 @@ class compressed_play {
       std::uint32_t cycles = 0;
       while (at < end && is_write(bytes[at])) cycles += t.cycles[bytes[at++]];
       log_.cycles += cycles;
+      log_.plain += cycles;
       code_ += static_cast<std::uint32_t>(at - pos_);
       pos_ = at;
       if (pos_ >= end) return false;

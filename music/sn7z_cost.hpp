@@ -1,9 +1,8 @@
 // What the player's time costs, as the encoder counts it: the T-states of
-// sn7_frame's paths (from the listing of music/player/sn7play.s), for a
-// stream read where it lies. The encoder trades bytes against them, keeps
-// every frame within a limit, and keeps the whole tune within a ratio of
-// the plain stream's time; the player's README gives the same figures, and
-// the player tests measure them on the emulated console.
+// sn7_frame's paths, from the listing of music/player/sn7play.s (as
+// music/bench/sn7play-cycles.py prints them), for music read where it lies.
+// The encoder trades bytes against them, keeps every frame within a limit,
+// and keeps the whole tune within a ratio of the plain stream's time.
 #pragma once
 
 #include <cstddef>
@@ -13,27 +12,30 @@
 namespace sn7z {
 
 namespace cost {
-// The plain stream.
-constexpr unsigned frame_reading = 217;  // a frame that reads, with the wait that ends it
-constexpr unsigned frame_waiting = 73;   // a frame inside a wait
-constexpr unsigned write_low = 58;       // a write 0x00-0xBF
-constexpr unsigned write_high = 70;      // a write 0xC0-0xFF
-constexpr unsigned end_loop = 143;       // the end code, on to the loop
-constexpr unsigned end_stop = 210;       // the end code that silences (for the wait it replaces: + 0)
+// The plain stream, music alone, read where it lies (no channel held by an
+// effect, nothing attenuated).
+constexpr unsigned frame_reading = 418;  // a frame that reads, with the wait that ends it
+constexpr unsigned frame_waiting = 159;  // a frame inside a wait
+constexpr unsigned write_data = 74;      // a write 0x00-0x3F
+// A latch byte 0x80-0xFF, by its high 4 bits (the player sorts it into its
+// copy of the registers).
+constexpr unsigned short write_latch[8] = {118, 117, 123, 122, 123, 122, 122, 127};
+constexpr unsigned end_loop = 237;       // the end code, on to the loop
+constexpr unsigned end_stop = 1178;      // the end code that silences, for the wait it replaces
 // The compressed stream, over what the same codes cost in the plain one.
-constexpr unsigned frame_extra = 37;     // a frame that reads: the form's test and the wait's
-constexpr unsigned wait_pending = 0;    // a wait while a reference is pending
-constexpr unsigned pop_outer = 123;       // the wait that ends the outer pending reference, over wait_pending
-constexpr unsigned pop_inner = 125;      // the wait that ends the inner one, over wait_pending
-constexpr unsigned read_near_one = 124;  // reading a reference, by form
-constexpr unsigned read_near_two = 150;
-constexpr unsigned read_far = 188;
-constexpr unsigned read_counted = 215;
-constexpr unsigned push_outer = 144;     // a reference met at the top level
-constexpr unsigned push_inner = 195;     // one met inside another, ending before it
-constexpr unsigned to_the_end = 116;     // one that runs to the end of the one it is met in
-constexpr unsigned skip = 80;
-constexpr unsigned entry_end = 60;       // the end code going on to the loop, over end_loop
+constexpr unsigned frame_extra = 69;     // a frame that reads: the form's test and the count of its wait
+constexpr unsigned wait_pending = 0;     // a wait while a reference is pending (counted in frame_extra)
+constexpr unsigned pop_outer = 152;      // the frame after the last wait of the outer pending reference
+constexpr unsigned pop_inner = 149;      // the same for the inner one
+constexpr unsigned read_near_one = 184;  // reading a reference, by form
+constexpr unsigned read_near_two = 210;
+constexpr unsigned read_far = 238;
+constexpr unsigned read_counted = 265;
+constexpr unsigned push_outer = 169;     // a reference met at the top level
+constexpr unsigned push_inner = 220;     // one met inside another, ending before it
+constexpr unsigned to_the_end = 141;     // one that runs to the end of the one it is met in
+constexpr unsigned skip = 267;
+constexpr unsigned entry_end = 0;        // the end code going on to the loop, over end_loop
 
 // T-states of reading a reference of `size` bytes and `waits` waits.
 unsigned read(unsigned size, unsigned waits);
@@ -50,6 +52,7 @@ inline unsigned tail(unsigned size, unsigned waits) { return read(size, waits) +
 // the loop's first pass: in all, and the frames above a limit.
 struct frame_cost {
   std::uint32_t cycles = 0;
+  std::uint32_t plain = 0;       // what the same frame takes in the plain stream
   std::uint32_t first_code = 0;  // the plain codes of the frame: [first_code, last_code]
   std::uint32_t last_code = 0;
 };
@@ -58,7 +61,8 @@ struct playing_cost {
   std::uint64_t total = 0;  // over every frame, waiting ones included
   std::uint64_t frame_count = 0;
   std::uint32_t worst = 0;
-  std::vector<frame_cost> slow;  // the frames above the limit asked for
+  std::uint32_t plain_worst = 0;  // the worst frame of the same codes in the plain stream
+  std::vector<frame_cost> slow;   // the frames above the limit asked for
 };
 
 // The plain stream's (codes: between its loop word and end code; loop: a

@@ -5,6 +5,10 @@ along each path through sn7_frame from the listing's cycle counts (sdasz80
 -l prints the taken count of a conditional: a jr that falls through takes 7,
 a ret 5, a call 10). Prints each figure beside its goal.
 
+The compressed form's figures follow: what each of its paths costs over
+the same codes of a plain stream, the constants the encoder's cost model
+(music/sn7z_cost.hpp) must hold.
+
 Usage: music/bench/sn7play-cycles.py [BUILD/music/player]
 (default: build/music/player in this tree; run after building).
 """
@@ -70,7 +74,7 @@ start = path(('_sn7_frame', 0, 3, False))
 start_request = path(('_sn7_frame', 0, 2, True), ('frame_requests', 0, 8, False),  # put_channels apart
                      ('frame_paused', 0, 2, True), ('frame_music', 0, 0, False))
 plain = path(('music_frame', 0, 9, True))
-banked = path(('music_frame', 0, 14, False), ('music_frame', 15, 17, False))
+banked = path(('music_frame', 0, 15, False), ('music_frame', 16, 18, False))
 to_fast = path(('m_read', 0, 5, True))
 fast_wait = path(('fast_codes', 0, 7, True), ('m_special', 0, 5, False), ('m_save', 0, 2, True))
 no_effect = path(('frame_music', 1, 1, False), ('effect_frame', 0, 3, True))
@@ -91,13 +95,13 @@ fast_latches = {
 }
 fast_latch = before_latch + max(fast_latches.values())
 no_carry = path(('fast_codes', 0, 2, False))
-page = path(('fast_codes', 0, 2, True), ('fast_carry', 0, 0, False), ('page_carry', 0, 4, True),
+page = path(('fast_codes', 0, 2, True), ('fast_carry', 0, 0, False), ('page_carry', 0, 5, True),
             ('page_done', 0, 1, False), ('fast_carry', 1, 1, True)) - no_carry
-bank_end = path(('fast_codes', 0, 2, True), ('fast_carry', 0, 0, False), ('page_carry', 0, 6, False),
+bank_end = path(('fast_codes', 0, 2, True), ('fast_carry', 0, 0, False), ('page_carry', 0, 7, False),
                 ('next_bank', 0, 4, False), ('page_done', 0, 1, False), ('fast_carry', 1, 1, True)) - no_carry
-loop_plain = path(('fast_codes', 0, 7, True), ('m_special', 0, 1, True), ('m_end', 0, 12, True), ('m_again', 0, 1, True))
-loop_banked = path(('fast_codes', 0, 7, True), ('m_special', 0, 1, True), ('m_end', 0, 14, False),
-                   ('m_again', 0, 1, True))
+to_end = (('fast_codes', 0, 7, True), ('m_special', 0, 1, True), ('m_high', 0, 1, True))
+loop_plain = path(*to_end, ('m_end', 0, 12, True), ('m_again', 0, 1, True))
+loop_banked = path(*to_end, ('m_end', 0, 14, False), ('m_again', 0, 1, True))
 # put_channels: its start, then per channel (the last one returns instead of looping: 2 fewer)
 put_start = path(('put_channels', 0, 7, False))
 put_tone = path(('put_next', 0, 14, True), ('put_volume', 0, 7, True), ('put_loud', 0, 10, True))
@@ -119,7 +123,7 @@ gen_held = before_gen + path(('gen_latch', 0, 11, True))
 # the effect
 fx_start = path(('frame_music', 1, 1, False), ('effect_frame', 0, 10, True), ('fx_frame', 0, 2, True),
                 ('fx_read', 0, 2, False))
-fx_fresh = path(('frame_music', 1, 1, False), ('effect_frame', 0, 13, False)) + CALL + 10 + \
+fx_fresh = path(('frame_music', 1, 1, False), ('effect_frame', 0, 16, False)) + CALL + 10 + \
     path(('fx_frame', 0, 2, True), ('fx_read', 0, 2, False))  # call give_back and pop hl; give-back apart
 fx_latch = path(('fx_codes', 0, 3, True)) + max(
     path(('fx_latch_in', 0, 7, True), ('fx_take', 0, 2, True)),
@@ -133,7 +137,7 @@ give_back = path(('give_back', 0, 7, False))
 # The end code of a tune without a loop, in place of its closing wait: the
 # copy's volumes 15 (quiet_copy's loop four times), then the four volumes.
 quiet = path(('quiet_copy', 0, 2, False)) + 4 * path(('quiet_next', 0, 4, True)) - 5 + path(('quiet_next', 5, 5, False))
-end_silence = path(('fast_codes', 0, 7, True), ('m_special', 0, 1, True), ('m_end', 0, 4, True), ('m_stop', 0, 2, False)) + \
+end_silence = path(*to_end, ('m_end', 0, 4, True), ('m_stop', 0, 2, False)) + \
     path(('m_save', 0, 2, True)) + quiet + path(('m_stop', 3, 7, False)) + put_start + 4 * put_volume - 2
 
 # --- sizes
@@ -182,3 +186,35 @@ print(f'  requests (attenuation, pause, resume): {start_request - start} + {put_
 print(f'  effect: its frame {fx_start} (the first after sn7_sfx_play {fx_fresh}), a latch byte {fx_latch}, '
       f'a data byte {fx_data} (its latch written again included), its closing wait {fx_wait}; '
       f'give-back {give_back} + {put_start} + {put_tone} a channel')
+
+# --- the compressed form (sn7z), music alone, read where it lies
+z_start = path(('music_frame', 0, 10, True), ('z_frame', 0, 0, True), ('z_read', 0, 3, False), ('z_read', 4, 11, False))
+z_start_banked = path(('music_frame', 0, 10, True), ('z_frame', 0, 5, False),
+                      ('z_read', 0, 3, False), ('z_read', 4, 11, False), ('z_frame', 6, 6, True), ('m_restore', 0, 2, False))
+frame_extra = z_start - (plain + to_fast)
+frame_extra_banked = z_start_banked - (banked + to_fast)
+counted_pop = 7  # the call to z_pop taken
+pop_outer = counted_pop + path(('z_pop', 0, 10, True), ('z_popped', 0, 3, True))
+pop_inner = counted_pop + path(('z_pop', 0, 2, True), ('z_pop1', 0, 5, False), ('z_popped', 0, 3, True))
+to_code = (('fast_codes', 0, 7, True), ('m_special', 0, 1, True), ('m_high', 0, 3, True))
+reads = {
+    'near, 1 wait': path(*to_code, ('z_code', 0, 3, True), ('z_near1', 0, 5, False)),
+    'near, 2 waits': path(*to_code, ('z_code', 0, 5, True), ('z_near2', 0, 1, True), ('z_near', 0, 4, False)),
+    'far': path(*to_code, ('z_code', 0, 7, True), ('z_far', 0, 8, True)),
+    'counted': path(*to_code, ('z_code', 0, 12, True), ('z_far_distance', 0, 6, True)),
+}
+push_outer = path(('z_ref', 0, 2, True), ('z_push0', 0, 13, False))
+push_inner = path(('z_ref', 0, 11, True), ('z_pushed', 0, 10, False))
+to_the_end = max(path(('z_ref', 0, 5, True), ('z_target', 0, 8, False)),
+                 path(('z_ref', 0, 6, True), ('z_target', 0, 8, False)))
+target_banked = path(('z_target', 0, 2, True), ('z_target_banked', 0, 5, True), ('z_back', 0, 3, False)) - \
+    path(('z_target', 0, 8, False))
+skip = path(*to_code, ('z_code', 0, 8, True), ('z_skip', 0, 6, False), ('z_back', 0, 3, False))
+print()
+print('the compressed form, over the plain stream\'s same codes (music alone, where it lies):')
+print(f'  frame_extra {frame_extra} (banked {frame_extra_banked}) a frame that reads, the count of its wait included')
+print(f'  pop_outer {pop_outer}, pop_inner {pop_inner} the frame after the last wait of a pending reference')
+print('  read ' + ', '.join(f'{k} {v}' for k, v in reads.items()) + ' a reference')
+print(f'  push_outer {push_outer}, push_inner {push_inner}, to_the_end {to_the_end} after reading it; '
+      f'banked, {target_banked} more for its target in the same bank')
+print(f'  skip {skip}')

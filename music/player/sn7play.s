@@ -11,6 +11,20 @@
 ;;                         frame, or (loop word 0) silence and stop
 ;; 0x61-0x7F never occur in a stream; they are taken as waits.
 ;;
+;; The compressed form (sn7z) starts with the mark 0x01 0x00 (the loop word 1,
+;; which no plain stream has), then its own loop word, then codes: the plain
+;; ones (waits 0x40-0x4F only) and
+;;   0x70 + h, d           a reference: the codes from h * 256 + d bytes back
+;;                         (counted from the byte after d) are played until
+;;                         1 wait has passed, then the codes after d
+;;   0x50 + h, d           the same for 2 waits
+;;   0x60 + w, lo, hi      (w 1-13) w waits, the 16-bit distance lo, hi
+;;   0x6E, w, lo, hi       w waits (1-255)
+;;   0x6F, n               the codes n bytes further on
+;; A reference met while another is pending is pending too unless it has at
+;; least as many waits as that one has left (it then plays to its end); at
+;; most 2 are pending at once. music/README.md states the form whole.
+;;
 ;; The music may be banked: it runs on through consecutive 16 KB banks paged
 ;; into slot 2 (0x8000-0xBFFF) through the Sega mapper register at 0xFFFF.
 ;; An effect is read where it lies.
@@ -53,6 +67,7 @@ BY_PLAYER    = 2
 F_WROTE      = 4                ; the music latched a register on the chip
 F_ATTENUATE  = 5                ; volumes are played quieter
 F_GENERAL    = 6                ; the general loop is reading (for the loop jump)
+F_PACKED     = 7                ; the stream is the compressed form
 
 ;; Requests to the next frame (requests).
 REQ_REWRITE  = 0                ; bit: write the music's volumes
@@ -74,8 +89,24 @@ sn7_loopbank: .ds 1             ; bank holding sn7_loop
 fx_wait:      .ds 1             ; effect frames still to skip
 fx_loop:      .ds 2             ; effect's loop address; 0 = no loop
 fx_prio:      .ds 1             ; priority of the effect playing
-fx_fresh:     .ds 1             ; 1: give back what the last effect held first
+fx_fresh:     .ds 1             ; bit 0: give back what the last effect held first;
+                                ; bit 1: the effect is the compressed form
 fx_latch:     .ds 1             ; the effect's last latch byte; 0 = none yet
+;; The compressed form's references pending, at most two for the music and
+;; two for the effect; an entry is in use while its address's high byte is
+;; not 0 (no stream lies below 0x0100). The outer one (entry 0) is always
+;; met at the top level, whose waits left need no keeping; the count of
+;; waits left counts down at the top level too, where it is not read.
+z_left:       .ds 1             ; the music's innermost pending reference: waits left
+z_e0:         .ds 2             ; where the music's top level goes on
+z_e0_bank:    .ds 1
+z_e1:         .ds 2             ; where entry 0's level goes on
+z_e1_bank:    .ds 1
+z_e1_left:    .ds 1             ; waits left of entry 0's level then
+fx_left:      .ds 1             ; the same for the effect (read where it lies: no banks)
+fx_e0:        .ds 2
+fx_e1:        .ds 2
+fx_e1_left:   .ds 1
 
         .area   _INITIALIZED
 ;; Set by the start-up code from _INITIALIZER, like C's initialised globals.
@@ -117,18 +148,26 @@ cp_v3:        .ds 1
 
 ;; void sn7_play(const void *stream)  -- HL = stream, read where it lies.
 _sn7_play::
-        call    halt_player
-        ld      (sn7_limit), a  ; A = 0: not banked
+        call    halt_player     ; A = 0
+        ld      (sn7_limit), a  ; not banked
+        push    hl              ; the stream's first byte
         ld      e, (hl)
         inc     hl
         ld      d, (hl)
-        inc     hl              ; HL = first code
-        push    hl
+        inc     hl              ; DE = loop word, HL = first code
+        call    is_mark
+        jr      nz, play_plain
+        inc     a
+        ld      (sn7_limit), a  ; 1: compressed, not banked
+        ld      e, (hl)
+        inc     hl
+        ld      d, (hl)
+        inc     hl              ; its own loop word; HL = first code
+play_plain:
+        ex      (sp), hl        ; HL = first byte, first code kept
         ld      a, d
         or      e
         jr      z, play_noloop
-        dec     hl
-        dec     hl
         add     hl, de          ; stream + loop word
         ex      de, hl
 play_noloop:
@@ -147,8 +186,7 @@ _sn7_play_banked::
         ld      a, #SLOT2_END
         ld      (sn7_limit), a
         ld      a, c
-        ld      (sn7_bank), a
-        ld      (MAPPER_SLOT2), a
+        call    set_bank
         push    bc              ; C = first bank
         push    de              ; first address
         ex      de, hl
@@ -156,6 +194,15 @@ _sn7_play_banked::
         call    step
         ld      d, (hl)         ; high byte, maybe in the next bank
         call    step            ; HL = first code, sn7_bank its bank
+        call    is_mark
+        jr      nz, banked_plain
+        ld      a, #SLOT2_END | 1
+        ld      (sn7_limit), a  ; compressed, banked
+        ld      e, (hl)
+        call    step
+        ld      d, (hl)
+        call    step            ; its own loop word; HL = first code
+banked_plain:
         ld      (sn7_loop), hl  ; kept there while the loop is worked out
         pop     hl              ; first address
         pop     bc
@@ -178,8 +225,16 @@ banked_loop_set:
         ld      (sn7_ptr), hl   ; last: from here on sn7_frame plays
         ret
 
+;; Z when DE is the compressed form's mark (the loop word 1). Uses A.
+is_mark:
+        ld      a, e
+        dec     a
+        or      d
+        ret
+
 ;; Stops the music (so that an interrupt calling sn7_frame meanwhile finds
-;; it stopped) and clears its wait. Returns A = 0. Keeps BC, DE, HL.
+;; it stopped) and clears its wait and its pending references. Returns
+;; A = 0. Keeps BC, DE, HL.
 halt_player:
         push    hl
         ld      hl, #0
@@ -187,6 +242,8 @@ halt_player:
         pop     hl
         xor     a
         ld      (sn7_wait), a
+        ld      (z_e0 + 1), a
+        ld      (z_e1 + 1), a
         ret
 
 ;; HL + 1 in a banked stream: past 0xBFFF the next bank comes in at 0x8000.
@@ -199,6 +256,8 @@ step:
 next_bank:
         ld      a, (sn7_bank)
         inc     a
+;; Bank A into slot 2 as the music's.
+set_bank:
         ld      (sn7_bank), a
         ld      (MAPPER_SLOT2), a
         ret
@@ -327,27 +386,39 @@ sfx_start:
         ld      (fx_ptr), de    ; first: an interrupt meanwhile finds none
         ld      a, c
         ld      (fx_prio), a
+        push    hl              ; the effect's first byte
         ld      e, (hl)
         inc     hl
         ld      d, (hl)
         inc     hl              ; HL = first code, DE = loop word
+        ld      b, #1           ; fx_fresh: give back first
+        call    is_mark
+        jr      nz, sfx_plain
+        ld      b, #3           ; and compressed
+        ld      e, (hl)
+        inc     hl
+        ld      d, (hl)
+        inc     hl              ; its own loop word; HL = first code
+sfx_plain:
+        ex      (sp), hl        ; HL = first byte, first code kept
         ld      a, d
         or      e
         jr      z, sfx_noloop
-        ex      de, hl
-        add     hl, de
-        dec     hl
-        dec     hl              ; effect + loop word
+        add     hl, de          ; effect + loop word
         ex      de, hl
 sfx_noloop:
         ld      (fx_loop), de
+        pop     hl
         xor     a
         ld      (fx_wait), a
         ld      (fx_latch), a
-        inc     a
+        ld      (fx_e0 + 1), a
+        ld      (fx_e1 + 1), a
+        ld      a, b
         ld      (fx_fresh), a
         ld      (fx_ptr), hl    ; last: from here on sn7_frame plays it
-        ret                     ; A = 1
+        ld      a, #1
+        ret
 
 ;; Writes the music's copy of the channels in C (bits 0-3) to the chip:
 ;; with carry set also their tone or noise control, always their volume,
@@ -442,14 +513,25 @@ music_frame:
         ld      a, (sn7_limit)
         or      a
         jr      z, m_read       ; not banked: read it where it lies
+        jp      po, z_frame     ; compressed: 0x01 or 0xC1, odd parity
         ld      a, (MAPPER_SLOT2)
         push    af              ; the caller's bank
         ld      a, (sn7_bank)
         ld      (MAPPER_SLOT2), a
         call    m_read
+m_restore:
         pop     af
         ld      (MAPPER_SLOT2), a
         ret
+;; The compressed form: where it lies (sign clear: 0x01), or banked.
+z_frame:
+        jp      p, z_read
+        ld      a, (MAPPER_SLOT2)
+        push    af
+        ld      a, (sn7_bank)
+        ld      (MAPPER_SLOT2), a
+        call    z_read
+        jr      m_restore
 frame_skip:
         dec     a
         ld      (sn7_wait), a
@@ -465,6 +547,7 @@ m_read:
         or      c
         or      b
         jp      z, fast_codes
+m_read_general:
         inc     b
         dec     b
         jr      z, m_read_att
@@ -543,15 +626,17 @@ gen_data4:
         or      b
         jp      gen_latch
 
-;; A wait or the end code (A = 0x40-0x7F), from either loop.
+;; A wait, the end code, or (compressed) a reference or a skip (A =
+;; 0x40-0x7F), from either loop.
 m_special:
-        cp      #0x60
-        jr      z, m_end
-        and     #0x1F           ; wait of A + 1 frames
-        .if     SN7_SHORT_WAIT
-        jr      z, m_wait
-        dec     a
+        cp      #0x50
+        jr      nc, m_high
+        and     #0x0F           ; wait of A + 1 frames
 m_wait:
+        .if     SN7_SHORT_WAIT
+        jr      z, m_wait_set
+        dec     a
+m_wait_set:
         .endif
         ld      (sn7_wait), a
         ld      (sn7_ptr), hl
@@ -562,6 +647,13 @@ m_save:
         xor     a
         ld      (owner), a      ; BY_MUSIC
         ret
+m_high:
+        cp      #0x60
+        jr      z, m_end
+        bit     F_PACKED, c
+        jp      nz, z_code
+        and     #0x1F           ; a plain stream's wait of up to 32 frames
+        jr      m_wait
 m_end:
         push    de
         ld      de, (sn7_loop)
@@ -573,7 +665,7 @@ m_end:
         ex      de, hl          ; HL = the loop
         pop     de
         ld      a, (sn7_limit)
-        or      a
+        and     #SLOT2_END
         jr      z, m_again      ; not banked
         ld      a, (sn7_bank)
         ld      (MAPPER_SLOT2), a
@@ -598,6 +690,7 @@ page_carry:
         push    af
         inc     h
         ld      a, (sn7_limit)
+        and     #SLOT2_END
         cp      h
         jr      nz, page_done
         ld      h, #SLOT2
@@ -777,19 +870,35 @@ effect_frame:
         jp      z, give_back
         ld      a, (fx_fresh)
         or      a
-        jr      z, fx_frame
-        xor     a
+        jr      z, fx_frame     ; plain, nothing to give back
+        rra
+        jr      nc, zfx_frame   ; compressed, nothing to give back
+        add     a, a            ; bit 1 kept: 0 plain, 2 compressed
         ld      (fx_fresh), a
         push    hl
+        jr      nz, zfx_fresh
         call    give_back
         pop     hl
 fx_frame:
         ld      a, (fx_wait)
         or      a
         jr      z, fx_read
+fx_skip:
         dec     a
         ld      (fx_wait), a
         ret
+zfx_fresh:
+        call    give_back
+        pop     hl
+zfx_frame:
+        ld      a, (fx_wait)
+        or      a
+        jr      nz, fx_skip
+        ld      a, (fx_left)
+        dec     a
+        ld      (fx_left), a
+        call    z, zfx_pop
+        jr      fx_read
 ;; Reads the effect's codes from HL until a wait or the end: every write to
 ;; the chip; each latch takes its channel (C, bits 0-3). D becomes nonzero
 ;; once the effect's latch is on the chip in this frame.
@@ -843,9 +952,10 @@ fx_take:
         ld      c, a
         jr      fx_codes
 fx_special:
-        cp      #0x60
-        jr      z, fx_end
-        and     #0x1F
+        cp      #0x50
+        jr      nc, fx_high
+        and     #0x0F
+fx_wait_set:
         ld      (fx_wait), a
         ld      (fx_ptr), hl
 fx_keep:
@@ -857,6 +967,16 @@ fx_keep:
         ld      a, #BY_EFFECT
         ld      (owner), a
         ret
+fx_high:
+        cp      #0x60
+        jr      z, fx_end
+        ld      b, a
+        ld      a, (fx_fresh)
+        and     #2
+        ld      a, b
+        jp      nz, zfx_code
+        and     #0x1F           ; a plain effect's wait of up to 32 frames
+        jr      fx_wait_set
 fx_end:
         ld      hl, (fx_loop)
         ld      a, h
@@ -875,3 +995,245 @@ give_back:
         ld      (taken), a
         scf                     ; the tone too
         jp      put_channels
+
+;; m_read for the compressed form: either loop, with F_PACKED set in C.
+z_read:
+        ld      a, (z_left)
+        dec     a
+        ld      (z_left), a
+        call    z, z_pop
+        ld      de, (m_target)
+        ld      bc, (taken)
+        ld      a, (owner)
+        or      c
+        or      b
+        jr      nz, z_read_general
+        ld      c, #1 << F_PACKED
+        jp      fast_codes
+z_read_general:
+        set     F_PACKED, c
+        jp      m_read_general
+
+;; The compressed form, at the start of a frame that reads: the wait that
+;; ended the last one is counted. When the innermost pending reference has
+;; played its last, its level goes on: HL = where, its bank paged in. (At
+;; the top level the count only runs round.)
+z_pop:
+        ld      a, (z_e1 + 1)
+        or      a
+        jr      nz, z_pop1
+        ld      a, (z_e0 + 1)
+        or      a
+        ret     z               ; nothing pending
+        ld      hl, (z_e0)
+        xor     a
+        ld      (z_e0 + 1), a
+        ld      a, (z_e0_bank)
+        jr      z_popped
+z_pop1:
+        ld      hl, (z_e1)
+        ld      a, (z_e1_left)
+        ld      (z_left), a
+        xor     a
+        ld      (z_e1 + 1), a
+        ld      a, (z_e1_bank)
+z_popped:
+        ld      (sn7_bank), a
+        ld      a, (sn7_limit)
+        rla
+        ret     nc              ; not banked
+        ld      a, (sn7_bank)
+        jp      set_bank
+
+;; The compressed form's reference or skip (A = the code, HL just after
+;; it), from either loop.
+z_code:
+        push    bc
+        push    de
+        cp      #0x70
+        jr      nc, z_near1     ; 0x70-0x7F
+        cp      #0x60
+        jr      c, z_near2      ; 0x50-0x5F
+        cp      #0x6E
+        jr      c, z_far        ; 0x61-0x6D
+        jp      nz, z_skip      ; 0x6F
+        ld      b, (hl)         ; 0x6E: the waits in a byte of their own
+        inc     l
+        call    z, page_carry
+        jr      z_far_distance
+z_far:
+        sub     #0x60
+        ld      b, a
+z_far_distance:
+        ld      e, (hl)
+        inc     l
+        call    z, page_carry
+        ld      d, (hl)
+        inc     l
+        call    z, page_carry
+        jr      z_ref
+z_near2:
+        ld      b, #2
+        jr      z_near
+z_near1:
+        ld      b, #1
+z_near:
+        and     #0x0F
+        ld      d, a
+        ld      e, (hl)
+        inc     l
+        call    z, page_carry
+;; A reference: B waits from DE bytes back from HL, where its level goes
+;; on. Pending unless it plays to the end of the level it is met in.
+z_ref:
+        ld      a, (z_e0 + 1)
+        or      a
+        jr      z, z_push0      ; at the top level
+        ld      a, (z_left)
+        sub     b
+        jr      c, z_target     ; more waits than its level has left
+        jr      z, z_target     ; as many
+        ld      (z_e1_left), a
+        ld      (z_e1), hl
+        ld      a, (sn7_bank)
+        ld      (z_e1_bank), a
+        jr      z_pushed
+z_push0:
+        ld      (z_e0), hl
+        ld      a, (sn7_bank)
+        ld      (z_e0_bank), a
+z_pushed:
+        ld      a, b
+        ld      (z_left), a
+z_target:
+        ld      a, (sn7_limit)
+        rla
+        jr      c, z_target_banked
+        or      a
+        sbc     hl, de
+z_back:
+        pop     de
+        pop     bc
+        bit     F_GENERAL, c
+        jp      z, fast_codes
+        jp      gen_codes
+;; Banked: back from offset HL AND 0x3FFF of bank sn7_bank, within the bank
+;; or as many banks back as that takes (the borrow and bits 15-14 of HL
+;; less DE: -4 to -1).
+z_target_banked:
+        res     7, h
+        or      a
+        sbc     hl, de
+        jr      c, z_banks_back
+        set     7, h
+        jr      z_back
+z_banks_back:
+        ld      a, h
+        rlca
+        rlca
+        and     #3
+        sub     #4
+        ld      c, a
+        ld      a, (sn7_bank)
+        add     a, c
+        call    set_bank
+        ld      a, h
+        and     #0x3F
+        or      #SLOT2
+        ld      h, a
+        jr      z_back
+;; 0x6F n: on n bytes further.
+z_skip:
+        ld      a, (hl)
+        inc     l
+        call    z, page_carry
+        add     a, l
+        ld      l, a
+        call    c, page_carry
+        jr      z_back
+
+;; The compressed form's count of waits in an effect, as z_pop does for the
+;; music.
+zfx_pop:
+        ld      a, (fx_e1 + 1)
+        or      a
+        jr      nz, zfx_pop1
+        ld      a, (fx_e0 + 1)
+        or      a
+        ret     z
+        ld      hl, (fx_e0)
+        xor     a
+        ld      (fx_e0 + 1), a
+        ret
+zfx_pop1:
+        ld      hl, (fx_e1)
+        ld      a, (fx_e1_left)
+        ld      (fx_left), a
+        xor     a
+        ld      (fx_e1 + 1), a
+        ret
+
+;; The compressed form's reference or skip in an effect, as z_code does for
+;; the music (the effect lies where it is read: no pages, no banks).
+zfx_code:
+        push    de
+        cp      #0x70
+        jr      nc, zfx_near1
+        cp      #0x60
+        jr      c, zfx_near2
+        cp      #0x6E
+        jr      c, zfx_far
+        jr      nz, zfx_skip
+        ld      b, (hl)
+        inc     hl
+        jr      zfx_far_distance
+zfx_far:
+        sub     #0x60
+        ld      b, a
+zfx_far_distance:
+        ld      e, (hl)
+        inc     hl
+        ld      d, (hl)
+        inc     hl
+        jr      zfx_ref
+zfx_near2:
+        ld      b, #2
+        jr      zfx_near
+zfx_near1:
+        ld      b, #1
+zfx_near:
+        and     #0x0F
+        ld      d, a
+        ld      e, (hl)
+        inc     hl
+zfx_ref:
+        ld      a, (fx_e0 + 1)
+        or      a
+        jr      z, zfx_push0
+        ld      a, (fx_left)
+        sub     b
+        jr      c, zfx_target
+        jr      z, zfx_target
+        ld      (fx_e1_left), a
+        ld      (fx_e1), hl
+        jr      zfx_pushed
+zfx_push0:
+        ld      (fx_e0), hl
+zfx_pushed:
+        ld      a, b
+        ld      (fx_left), a
+zfx_target:
+        or      a
+        sbc     hl, de
+        pop     de
+        jp      fx_codes
+zfx_skip:
+        ld      a, (hl)
+        inc     hl
+        add     a, l
+        ld      l, a
+        jr      nc, zfx_skipped
+        inc     h
+zfx_skipped:
+        pop     de
+        jp      fx_codes
