@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sn7z_check.hpp"
 #include "tune_cartridge.hpp"
 #include "failure.hpp"
 #include "files.hpp"
@@ -77,6 +78,12 @@ Sn7Stream readSn7(common::Input& input) {
   const std::string& path = input.path();
   Sn7Stream s;
   s.bytes = readStream(input);
+  if (isSn7z(s.bytes)) {
+    s.compressed = true;
+    s.loop = s.bytes.size() >= 4 ? s.bytes[2] | s.bytes[3] << 8 : 0;
+    s.compressedFrames = checkSn7z(s.bytes, path);
+    return s;
+  }
   if (s.bytes.size() < 3) malformed(path, "shorter than 3 bytes");
   if (s.bytes.back() != endCode) malformed(path, "no end code 0x60 as its last byte");
   s.loop = s.bytes[0] | s.bytes[1] << 8;
@@ -86,6 +93,7 @@ Sn7Stream readSn7(common::Input& input) {
 }
 
 uint64_t sn7Frames(const Sn7Stream& stream) {
+  if (stream.compressed) return stream.compressedFrames;
   uint64_t frames = stream.loop ? 0 : 1;  // the closing silence's frame
   for (size_t at = 2; at + 1 < stream.bytes.size(); ++at)
     if (isWait(stream.bytes[at])) frames += (stream.bytes[at] & 0x1F) + 1;

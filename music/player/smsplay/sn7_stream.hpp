@@ -12,10 +12,12 @@
 struct Sn7Stream {
   std::vector<uint8_t> bytes;
   unsigned loop = 0;  // the loop word: offset of the loop, 0 = none
+  bool compressed = false;       // the compressed form (sn7z), told by its mark
+  uint64_t compressedFrames = 0;  // its frames, as sn7Frames counts them
 };
 
-// Reads the opened input and checks it; throws Failure naming it when it
-// cannot be read or is malformed.
+// Reads the opened input and checks it, in either form; throws Failure
+// naming it when it cannot be read or is malformed.
 Sn7Stream readSn7(common::Input& input);
 
 // Frames the tune plays before the end code: the intro and one pass of the
