@@ -1,6 +1,8 @@
 // The player on MAME's emulated console, frame for frame: the sound
 // generator writes logged by the sn7tap plugin must be those the tune asks
-// for, worked out here from the VGM file (or the sn7 codes) alone.
+// for, worked out here from the VGM file (or the sn7 codes) alone. Every
+// VGM file is played in both forms: tunepress's plain stream, and its
+// compressed one (.sn7z).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +20,20 @@ struct TuneCase {
   std::string name;
   std::string bytes;  // VGM file, or sn7 stream
   bool isVgm;
+  bool packed = false;  // a VGM file made into the compressed form
 };
+
+// Each VGM case again, for the compressed form.
+std::vector<TuneCase> inBothForms(const std::vector<TuneCase>& cases) {
+  std::vector<TuneCase> both = cases;
+  for (TuneCase c : cases) {
+    if (!c.isVgm || c.name == "fixtures_missing") continue;
+    c.name += "_sn7z";
+    c.packed = true;
+    both.push_back(c);
+  }
+  return both;
+}
 
 void PrintTo(const TuneCase& c, std::ostream* os) { *os << c.name; }
 
@@ -37,19 +52,20 @@ std::vector<TuneCase> realTunes() {
     cases.push_back({entry.path().stem().string(), bytes, true});
   }
   std::sort(cases.begin(), cases.end(), [](const TuneCase& a, const TuneCase& b) { return a.name < b.name; });
-  return runner::casesOrStandIn(cases, TuneCase{"fixtures_missing", "", true});
+  return inBothForms(runner::casesOrStandIn(cases, TuneCase{"fixtures_missing", "", true}));
 }
 
 std::vector<TuneCase> madeTunes() {
   std::vector<TuneCase> cases;
   for (const MadeTune& t : madeVgmTunes()) cases.push_back({"vgm_" + t.name, t.bytes, true});
   for (const MadeTune& t : madeSn7Tunes()) cases.push_back({"sn7_" + t.name, t.bytes, false});
-  return cases;
+  return inBothForms(cases);
 }
 
-// The sn7 file to play: tunepress's conversion of a VGM file, or the stream.
+// The sn7 file to play: tunepress's conversion of a VGM file (to either
+// form), or the stream.
 std::string sn7File(const TuneCase& c, const runner::TempDir& dir) {
-  std::string sn7 = dir.file("tune.sn7");
+  std::string sn7 = dir.file(c.packed ? "tune.sn7z" : "tune.sn7");
   if (!c.isVgm) {
     runner::writeFile(sn7, c.bytes);
     return sn7;
@@ -123,7 +139,10 @@ TEST_P(DamagedPlayer, FailsTheComparison) {
 std::vector<TuneCase> damageCases() {
   std::vector<TuneCase> cases = {{"sn7_every_wait_code", madeSn7("every_wait_code"), false}};
   std::string level = realVgmFolder() + "/candykid_mus_level.vgm";
-  if (runner::exists(level)) cases.push_back({"candykid_mus_level", runner::readFile(level), true});
+  if (runner::exists(level)) {
+    cases.push_back({"candykid_mus_level", runner::readFile(level), true});
+    cases.push_back({"candykid_mus_level_sn7z", runner::readFile(level), true, true});
+  }
   return cases;
 }
 
@@ -155,21 +174,41 @@ TEST(PlayerCalls, PlayingStopAndPlayAgain) {
 // the stream moved up within bank 2 and the place where the cartridge's
 // main program finds it (bank at 0x0010, address at 0x0011) changed to
 // match. From 0xBFFE the first code is in bank 3; from 0xBFFF the loop
-// word's high byte is too.
-class BankedStart : public testing::TestWithParam<unsigned> {};
+// word's high byte is too (the compressed form's header, its second word).
+// The plain stream is made by hand with codes on both sides of each bank
+// edge; the compressed one by tunepress, its references reaching back over
+// bank edges.
+struct BankedCase {
+  unsigned shift;
+  bool packed;
+};
+
+void PrintTo(const BankedCase& c, std::ostream* os) { *os << c.shift << (c.packed ? " sn7z" : " sn7"); }
+
+class BankedStart : public testing::TestWithParam<BankedCase> {};
 
 TEST_P(BankedStart, PlaysFromAnyAddressInSlot2) {
   std::string missing = consoleMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
-  unsigned shift = GetParam();
-  std::string tune = madeSn7("across_bank_edges");
-  Timeline t = sn7Timeline(tune);
-  uint64_t horizon = horizonOf(t);
+  unsigned shift = GetParam().shift;
   runner::TempDir dir;
+  std::string tune;
+  Timeline t;
+  if (GetParam().packed) {
+    TuneCase c{"references_across_banks", madeVgm("references_across_banks"), true, true};
+    tune = runner::readFile(sn7File(c, dir));
+    ASSERT_GT(tune.size(), 0xC000u);
+    t = vgmTimeline(c.bytes);
+  } else {
+    tune = madeSn7("across_bank_edges");
+    t = sn7Timeline(tune);
+  }
+  uint64_t horizon = horizonOf(t);
   runner::writeFile(dir.file("t.sn7"), tune);
   ASSERT_EQ(runner::run(SMSPLAY_BIN, {"--rom", dir.file("t.sms"), dir.file("t.sn7")}).status, 0);
   std::string rom = runner::readFile(dir.file("t.sms"));
   ASSERT_EQ(rom.compare(0x8000, tune.size(), tune), 0);
+  ASSERT_GE(rom.size(), 0x8000 + shift + tune.size());
   rom.replace(0x8000, shift, std::string(shift, '\xff'));
   rom.replace(0x8000 + shift, tune.size(), tune);
   unsigned address = 0x8000 + shift;
@@ -182,6 +221,12 @@ TEST_P(BankedStart, PlaysFromAnyAddressInSlot2) {
   EXPECT_EQ(firstDifference(writesBefore(t, horizon), before(log.writes, horizon)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, BankedStart, testing::Values(0x0001u, 0x3FFEu, 0x3FFFu));
+INSTANTIATE_TEST_SUITE_P(Offsets, BankedStart,
+                         testing::Values(BankedCase{0x0001, false}, BankedCase{0x3FFE, false},
+                                         BankedCase{0x3FFF, false}, BankedCase{0x0000, true},
+                                         BankedCase{0x3FFE, true}, BankedCase{0x3FFF, true}),
+                         [](const testing::TestParamInfo<BankedCase>& info) {
+                           return (info.param.packed ? "sn7z_" : "sn7_") + std::to_string(info.param.shift);
+                         });
 
 }  // namespace

@@ -24,12 +24,13 @@ constexpr unsigned noteAddress = 0xDF00;
 
 std::string realVgm(const std::string& name) { return runner::fixture("real/vgm/" + name + ".vgm"); }
 
-// tunepress's sn7 stream of a VGM file.
-std::string sn7Of(const std::string& vgm, const runner::TempDir& dir) {
+// tunepress's sn7 stream of a VGM file, plain or compressed.
+std::string sn7Of(const std::string& vgm, const runner::TempDir& dir, bool packed = false) {
   runner::writeFile(dir.file("in.vgm"), vgm);
-  runner::Result r = runner::run(TUNEPRESS_BIN, {"-q", dir.file("in.vgm"), dir.file("out.sn7")});
+  std::string out = dir.file(packed ? "out.sn7z" : "out.sn7");
+  runner::Result r = runner::run(TUNEPRESS_BIN, {"-q", dir.file("in.vgm"), out});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  return runner::readFile(dir.file("out.sn7"));
+  return runner::readFile(out);
 }
 
 struct Scenario {
@@ -39,6 +40,7 @@ struct Scenario {
   std::vector<ScriptEvent> events;
   uint64_t frames;
   std::string missing = "";  // why it cannot run (the fixtures are not there), or ""
+  bool packed = false;       // music and effects in the compressed form
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -191,6 +193,14 @@ std::vector<Scenario> scenarios() {
                                     {30, Call::SfxPlay, 0, 5},  {31, Call::NoteSfxPlaying}, {60, Call::SfxPlay, 2, 3},
                                     {130, Call::SfxStop},       {200, Call::NoteSfxPlaying}};
   s.push_back({"effects_without_music", "", effects, alone, 240, missing});
+  // Again with the compressed form (where it is smaller: the real tunes,
+  // the looping music, smslinux_sfx_stevepro among the effects).
+  for (size_t i = 0, n = s.size(); i < n; ++i) {
+    Scenario z = s[i];
+    z.name += "_sn7z";
+    z.packed = true;
+    s.push_back(z);
+  }
   return s;
 }
 
@@ -211,11 +221,11 @@ TEST_P(EffectsOverMusic, ChipStateEachFrameIsTheMixOfTheRules) {
   std::vector<std::string> effectStreams;
   for (const std::string& vgm : sc.effectVgm) {
     mix.effects.push_back(vgmTimeline(vgm));
-    effectStreams.push_back(sn7Of(vgm, dir));
+    effectStreams.push_back(sn7Of(vgm, dir, sc.packed));
   }
   mix.events = sc.events;
   mix.frames = sc.frames;
-  std::string music = mix.hasMusic ? sn7Of(sc.musicVgm, dir) : "";
+  std::string music = mix.hasMusic ? sn7Of(sc.musicVgm, dir, sc.packed) : "";
   std::string image = cartridge(runner::readFile(SMSPLAY_CODE_SCRIPT), music, effectStreams, sc.events);
   runner::writeFile(dir.file("mix.sms"), image);
   ConsoleLog log = playImageOnConsole(dir.file("mix.sms"), sc.frames + 2, dir, noteAddress);
@@ -265,14 +275,16 @@ TEST_P(SmsplayEffects, CartridgeStartsEachEffectAtItsFrame) {
     if (!runner::exists(realVgm(name))) GTEST_SKIP() << runner::fixturesMissing();
   runner::TempDir dir;
   Mix mix;
-  std::string musicVgm = runner::readFile(realVgm(GetParam()));
+  const std::string name = GetParam().substr(0, GetParam().find('.'));
+  const bool packed = GetParam().find(".sn7z") != std::string::npos;
+  std::string musicVgm = runner::readFile(realVgm(name));
   mix.music = vgmTimeline(musicVgm);
-  runner::writeFile(dir.file("tune.sn7"), sn7Of(musicVgm, dir));
+  runner::writeFile(dir.file("tune.sn7"), sn7Of(musicVgm, dir, packed));
   std::vector<std::string> effectVgm = {runner::readFile(realVgm(names[0])), runner::readFile(realVgm(names[1])),
                                         noiseEffect()};
   for (size_t i = 0; i < effectVgm.size(); ++i) {
     mix.effects.push_back(vgmTimeline(effectVgm[i]));
-    runner::writeFile(dir.file("e" + std::to_string(i) + ".sn7"), sn7Of(effectVgm[i], dir));
+    runner::writeFile(dir.file("e" + std::to_string(i) + ".sn7"), sn7Of(effectVgm[i], dir, packed));
   }
   struct Start {
     uint64_t frame;
@@ -311,6 +323,13 @@ TEST_P(SmsplayEffects, CartridgeStartsEachEffectAtItsFrame) {
   EXPECT_EQ(firstEffectWrite, 40u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tunes, SmsplayEffects, testing::Values("candykid_mus_level", "smslinux_z80_heart_on_fire"));
+INSTANTIATE_TEST_SUITE_P(Tunes, SmsplayEffects,
+                         testing::Values("candykid_mus_level", "smslinux_z80_heart_on_fire",
+                                         "smslinux_z80_heart_on_fire.sn7z"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string n = info.param;
+                           std::replace(n.begin(), n.end(), '.', '_');
+                           return n;
+                         });
 
 }  // namespace

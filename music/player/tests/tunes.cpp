@@ -128,6 +128,53 @@ std::string longBanked() {
   return m.finish();
 }
 
+// Frames of writes that change from frame to frame (a congruential
+// sequence), so that only what a tune means to repeat does.
+class Phrase {
+ public:
+  explicit Phrase(unsigned seed) : x_(seed * 2654435761u + 1) {}
+  void frames(VgmMaker& m, unsigned count) {
+    for (unsigned f = 0; f < count; ++f) {
+      for (int w = 0; w < 3; ++w) {
+        x_ = x_ * 1103515245u + 12345u;
+        unsigned v = x_ >> 16;
+        m.write(0x80 | (v & 0x7F)).write((v >> 7) & 0x3F);
+      }
+      m.command({0x62});
+    }
+  }
+
+ private:
+  unsigned x_;
+};
+
+// A phrase played three times, the loop starting halfway into the third:
+// in the compressed form a reference plays it, and the loop goes in
+// through the entry behind a skip.
+std::string loopInsideAReference() {
+  VgmMaker m(60);
+  Phrase(3).frames(m, 4);
+  for (int time = 0; time < 3; ++time) {
+    Phrase(1).frames(m, 8);
+    if (time == 2) m.loopHere();
+    Phrase(2).frames(m, 8);
+  }
+  Phrase(4).frames(m, 2);
+  return m.finish();
+}
+
+// 56 KB of frames that do not repeat, a block of them played again 20 KB
+// later now and then: a compressed stream of over 48 KB whose references
+// reach back over bank edges, looping back two banks.
+std::string referencesAcrossBanks() {
+  VgmMaker m(60);
+  for (unsigned k = 0; k < 200; ++k) {
+    if (k == 1) m.loopHere();
+    Phrase(k >= 72 && k % 4 == 0 ? 100 + k - 72 : 100 + k).frames(m, 40);
+  }
+  return m.finish();
+}
+
 // Writes between commands 0x40-0x4E of the file's version: one operand
 // byte before 1.60, two from then on. The operands read as a frame wait
 // and a write, so a walk that takes them for other lengths goes wrong.
@@ -211,6 +258,8 @@ std::vector<MadeTune> madeVgmTunes() {
           {"frame_wait_runs", frameWaitRuns()},
           {"crowded_frame", crowdedFrame()},
           {"long_banked", longBanked()},
+          {"loop_inside_a_reference", loopInsideAReference()},
+          {"references_across_banks", referencesAcrossBanks()},
           {"reserved_commands_1_51", reservedCommands(0x151)},
           {"reserved_commands_1_60", reservedCommands(0x160)}};
 }
@@ -220,6 +269,12 @@ std::vector<MadeTune> madeSn7Tunes() {
           {"loop_into_the_middle", loopIntoTheMiddle()},
           {"across_bank_edges", acrossBankEdges()},
           {"mapper_lookalikes", mapperLookalikes()}};
+}
+
+std::string madeVgm(const std::string& name) {
+  for (const MadeTune& t : madeVgmTunes())
+    if (t.name == name) return t.bytes;
+  throw std::invalid_argument("no made VGM tune " + name);
 }
 
 std::string madeSn7(const std::string& name) {

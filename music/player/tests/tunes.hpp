@@ -44,5 +44,8 @@ std::vector<MadeTune> madeVgmTunes();
 // stream with codes on both sides of each bank edge.
 std::vector<MadeTune> madeSn7Tunes();
 
+// The VGM file of `madeVgmTunes` named `name`.
+std::string madeVgm(const std::string& name);
+
 // The sn7 stream of `madeSn7Tunes` named `name`.
 std::string madeSn7(const std::string& name);
