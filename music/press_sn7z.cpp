@@ -12,10 +12,11 @@ bool wants_sn7z(const char* path) {
 }
 
 tune_failure compress_sn7(const char* vgm_path, const sn7_stream& sn7, std::vector<unsigned char>& out) {
-  std::vector<unsigned char> plain(sn7.loop_word, sn7.loop_word + sizeof sn7.loop_word);
-  plain.insert(plain.end(), sn7.codes.data.get(), sn7.codes.data.get() + sn7.codes_length);
-  plain.push_back(sn7_end_code);
-  sn7z::result z = sn7z::compress(plain.data(), plain.size());
+  sn7z::plain_stream plain;
+  plain.loop_word = sn7.loop_word[0] | sn7.loop_word[1] << 8;
+  plain.codes = sn7.codes.data.get();
+  plain.count = sn7.codes_length;
+  sn7z::result z = sn7z::compress(plain);
   switch (z.failure) {
     case sn7z::problem::none:
       out = std::move(z.bytes);

@@ -36,22 +36,18 @@ struct plain_facts {
   std::size_t offset = 0;
 };
 
-plain_facts check_plain(const unsigned char* plain, std::size_t length) {
+plain_facts check_plain(const plain_stream& plain) {
   plain_facts facts;
-  if (length < 3 || plain[length - 1] != end_code || length - 3 >= no_loop) {
+  if (plain.count >= no_loop || plain.loop_word > 0xFFFF ||
+      (plain.loop_word != 0 && (plain.loop_word < 2 || plain.loop_word - 2 >= plain.count))) {
     facts.failure = problem::not_sn7;
     return facts;
   }
-  std::size_t word = plain[0] | plain[1] << 8;
-  if (word != 0 && (word < 2 || word + 1 >= length)) {
-    facts.failure = problem::not_sn7;
-    return facts;
-  }
-  if (word != 0) facts.loop = static_cast<std::uint32_t>(word - 2);
-  for (std::size_t at = 2; at + 1 < length; ++at) {
-    if (!is_write(plain[at]) && !is_wait(plain[at])) {
+  if (plain.loop_word != 0) facts.loop = static_cast<std::uint32_t>(plain.loop_word - 2);
+  for (std::size_t at = 0; at < plain.count; ++at) {
+    if (!is_write(plain.codes[at]) && !is_wait(plain.codes[at])) {
       facts.failure = problem::code_unknown;
-      facts.offset = at;
+      facts.offset = at + 2;
       return facts;
     }
   }
@@ -87,6 +83,10 @@ attempt make(const unsigned char* codes, std::size_t count, std::uint32_t loop, 
   return a;
 }
 
+std::uint32_t slow_limit(const playing_cost& cost) {
+  return std::max(frame_limit, cost.plain_worst + cost::frame_extra);
+}
+
 bool contains(const std::vector<plain_range>& ranges, plain_range r) {
   for (const plain_range& x : ranges)
     if (x.from == r.from && x.to == r.to) return true;
@@ -115,7 +115,7 @@ std::vector<plain_range> sources_of(const std::vector<item>& items, plain_range 
 // lie). False when there are none.
 bool slow_frames(const attempt& a, restrictions& limits) {
   bool found = false;
-  std::uint32_t limit = std::max(frame_limit, a.cost.plain_worst + cost::frame_extra);
+  std::uint32_t limit = slow_limit(a.cost);
   std::vector<plain_range> more;
   for (const frame_cost& f : a.cost.slow) {
     if (f.cycles <= limit) continue;
@@ -134,6 +134,48 @@ bool slow_frames(const attempt& a, restrictions& limits) {
   }
   sort_ranges(limits.ends);
   return found;
+}
+
+// The attempt with the top-level references that cover codes of its slow
+// frames made literal codes again, each at most most_expanded codes long,
+// when that makes the stream at most 1/most_growth bigger: a slow frame or
+// two of a long tune put right without parsing it again. False when a
+// reference is longer, the stream would grow more, or it still has slow
+// frames.
+constexpr std::uint32_t most_expanded = 1024;
+constexpr std::size_t most_growth = 200;
+
+bool expand_slow(const unsigned char* codes, std::size_t count, std::uint32_t loop, attempt& a) {
+  std::uint32_t limit = slow_limit(a.cost);
+  std::vector<bool> expand(a.items.size(), false);
+  for (const frame_cost& f : a.cost.slow) {
+    if (f.cycles <= limit) continue;
+    auto it = std::upper_bound(a.items.begin(), a.items.end(), f.first_code,
+                               [](std::uint32_t v, const item& i) { return v < i.start; });
+    if (it != a.items.begin()) --it;
+    for (; it != a.items.end() && it->start <= f.last_code; ++it) {
+      if (!it->is_reference()) continue;
+      if (it->length > most_expanded) return false;
+      expand[static_cast<std::size_t>(it - a.items.begin())] = true;
+    }
+  }
+  std::vector<item> items;
+  for (std::size_t k = 0; k < a.items.size(); ++k) {
+    item it = a.items[k];
+    if (expand[k]) it.source = no_source;
+    items.push_back(it);
+  }
+  attempt b;
+  b.items = std::move(items);
+  b.out = lay_out(codes, count, b.items, loop);
+  if (!b.out.entry_fits || !b.out.loop_fits) return false;
+  if (b.out.bytes.size() > a.out.bytes.size() + a.out.bytes.size() / most_growth) return false;
+  b.plays = compressed_cost(b.out.bytes, loop, frame_limit, b.cost);
+  if (!b.plays) return false;
+  for (const frame_cost& f : b.cost.slow)
+    if (f.cycles > slow_limit(b.cost)) return false;
+  a = std::move(b);
+  return true;
 }
 
 bool fast_enough(const attempt& a, const playing_cost& plain) {
@@ -167,35 +209,52 @@ attempt fitted(const unsigned char* codes, std::size_t count, std::uint32_t loop
     }
     weight = high;
   }
-  for (int round = 0; round < 16 && best.plays && slow_frames(best, limits); ++round)
+  for (int round = 0; round < 16 && best.plays; ++round) {
+    if (expand_slow(codes, count, loop, best)) break;
+    if (!slow_frames(best, limits)) break;
     best = attempt_at(weight);
+  }
   return best;
 }
 
-result compressed(const unsigned char* plain, std::size_t length, std::uint32_t loop) {
-  const unsigned char* codes = plain + 2;
-  std::size_t count = length - 3;
+result compressed(const plain_stream& plain, std::uint32_t loop) {
+  const unsigned char* codes = plain.codes;
+  std::size_t count = plain.count;
   playing_cost plain_time = plain_cost(codes, count, loop);
   attempt a = fitted(codes, count, loop, plain_time);
   if (!a.out.loop_fits || !a.out.entry_fits) return failed(problem::loop_too_far, loop == no_loop ? 0 : loop + 2);
   result r;
-  if (a.plays && fast_enough(a, plain_time) && a.out.bytes.size() < length)
+  if (a.plays && fast_enough(a, plain_time) && a.out.bytes.size() < count + 3) {
     r.bytes = std::move(a.out.bytes);
-  else
-    r.bytes.assign(plain, plain + length);
+    return r;
+  }
+  r.bytes.reserve(count + 3);
+  r.bytes.push_back(static_cast<unsigned char>(plain.loop_word & 0xFF));
+  r.bytes.push_back(static_cast<unsigned char>(plain.loop_word >> 8));
+  r.bytes.insert(r.bytes.end(), codes, codes + count);
+  r.bytes.push_back(end_code);
   return r;
 }
 
 }  // namespace
 
-result compress(const unsigned char* plain, std::size_t length) {
-  plain_facts facts = check_plain(plain, length);
+result compress(const plain_stream& plain) {
+  plain_facts facts = check_plain(plain);
   if (facts.failure != problem::none) return failed(facts.failure, facts.offset);
   try {
-    return compressed(plain, length, facts.loop);
+    return compressed(plain, facts.loop);
   } catch (const std::bad_alloc&) {
     return failed(problem::out_of_memory);
   }
+}
+
+result compress(const unsigned char* plain, std::size_t length) {
+  if (length < 3 || plain[length - 1] != end_code) return failed(problem::not_sn7);
+  plain_stream pieces;
+  pieces.loop_word = plain[0] | plain[1] << 8;
+  pieces.codes = plain + 2;
+  pieces.count = length - 3;
+  return compress(pieces);
 }
 
 }  // namespace sn7z

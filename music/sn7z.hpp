@@ -55,7 +55,17 @@ struct result {
   std::size_t offset = 0;
 };
 
-// The compressed form of a plain sn7 stream (loop word, codes, end code).
+// A plain sn7 stream in its pieces: the value of its loop word, and its
+// codes between the loop word and the end code.
+struct plain_stream {
+  unsigned loop_word = 0;
+  const unsigned char* codes = nullptr;
+  std::size_t count = 0;
+};
+
+// The compressed form of a plain sn7 stream (loop word, codes, end code),
+// whole or in its pieces.
 result compress(const unsigned char* plain, std::size_t length);
+result compress(const plain_stream& plain);
 
 }  // namespace sn7z

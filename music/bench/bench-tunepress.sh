@@ -13,7 +13,10 @@
 # Goals: 16 MiB tune at most 3 x cat, on two processors too; gzipped at most
 # 1.3 x gzip -dc; peak memory at most 3 x the input + 4 MiB; the real tune
 # (smslinux_z80_heart_on_fire.vgm, 88 KB) at most 1.5 x cat, peak memory at
-# most 4 MiB. Needs bash 5, python3, taskset and /usr/bin/time.
+# most 4 MiB. The compressed form (OUT.sn7z): the 16 MiB tune at most 5 x
+# the plain stream's run, peak memory at most 8 x the input + 4 MiB; the
+# real tune's run reported beside the plain one. Needs bash 5, python3,
+# taskset and /usr/bin/time.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../bench/side-by-side.sh"
 bench_start music/tunepress 15 "$@"
@@ -31,6 +34,8 @@ run_tunepress_vgz() { "$bin" "$tmp/tune.vgz" "$tmp/out.sn7" >/dev/null; }
 run_gzip() { gzip -dc "$tmp/tune.vgz" >"$tmp/cat.out"; }
 run_tunepress_real() { "$bin" "$real_tune" "$tmp/real.sn7" >/dev/null; }
 run_cat_real() { cat "$real_tune" >"$tmp/real.out"; }
+run_tunepress_sn7z() { "$bin" "$tune" "$tmp/out.sn7z" >/dev/null; }
+run_tunepress_real_sn7z() { "$bin" "$real_tune" "$tmp/real.sn7z" >/dev/null; }
 
 echo "tunepress: $bin, on $(nproc) processors"
 echo "made-up tune: $input_bytes bytes plain, $(stat -c %s "$tmp/tune.vgz") bytes gzipped; $runs runs each, in turn"
@@ -51,3 +56,12 @@ echo "real tune: $(basename "$real_tune"), $(stat -c %s "$real_tune") bytes; $((
 in_turn $((4 * runs)) "$tmp" run_tunepress_real run_cat_real
 report_ratio "real tune / cat to a file" 1.5
 report_peak "real tune" "$(peak_kib "$bin" "$real_tune" "$tmp/real.sn7")" 4096
+
+"$bin" -q "$tune" "$tmp/out.sn7z"
+echo "the compressed form: $(stat -c %s "$tmp/out.sn7") bytes plain, $(stat -c %s "$tmp/out.sn7z") compressed"
+in_turn "$runs" "$tmp" run_tunepress_sn7z run_tunepress
+report_ratio "16 MiB tune to .sn7z / to .sn7" 5
+report_peak "16 MiB tune to .sn7z" "$(peak_kib "$bin" "$tune" "$tmp/out.sn7z")" $(((8 * input_bytes + (4 << 20)) / 1024))
+in_turn "$runs" "$tmp" run_tunepress_real_sn7z run_tunepress_real
+printf 'real tune to .sn7z: median %.1f ms against %.1f ms to .sn7 (no goal)\n' \
+  "$(awk -v s="$a_med" 'BEGIN { print s * 1000 }')" "$(awk -v s="$b_med" 'BEGIN { print s * 1000 }')"
