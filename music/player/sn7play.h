@@ -13,6 +13,10 @@
  * ends the frame and the next k frames read nothing (it lasts k + 1
  * frames); the end code 0x60 goes on at the loop word's offset in the same
  * frame, or, with no loop, silences all four channels and stops.
+ *
+ * Every call that takes a stream also plays its compressed form (sn7z,
+ * what tunepress writes to a .sn7z file), told by its first two bytes
+ * 0x01 0x00; see music/README.md. No stream may lie below 0x0100.
  */
 #ifndef SN7PLAY_H
 #define SN7PLAY_H
