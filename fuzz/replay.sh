@@ -5,7 +5,7 @@
 #
 # Usage: fuzz/replay.sh TARGET BUILD-FOLDER FILE...
 #   TARGET is tilecut, tilemap, picture, palette, spritecut, tunepress,
-#   cellswap or a tile codec's check (stc0-encode, ..., 2bpp-decode: see
+#   tunepress-sn7z, cellswap or a tile codec's check (stc0-encode, ..., 2bpp-decode: see
 #   tile_codec_fuzz.cpp);
 #   BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
@@ -14,6 +14,9 @@
 #              0x50-0x7F, the end code 0x60 last, a wait code (0x40-0x4F)
 #              between the loop word's offset and the end when it loops, and
 #              the summary line giving its length;
+#   tunepress-sn7z  the same for a .sn7z output that holds the plain stream;
+#              one that holds the compressed form starts 0x01 0x00, ends with
+#              0x60, and the summary line gives its length;
 #   cellswap   every whole entry of the input converted;
 #   tilecut    checked by tilecut_fuzz itself (the pattern file is half the
 #              pixel count, the palette file a multiple of 16 up to 256);
@@ -55,7 +58,7 @@ case $target in
   picture) program=$build/fuzz/picture_fuzz ;;
   palette) program=$build/fuzz/palette_fuzz ;;
   spritecut) program=$build/fuzz/spritecut_fuzz ;;
-  tunepress) program=$build/music/tunepress ;;
+  tunepress | tunepress-sn7z) program=$build/music/tunepress ;;
   cellswap) program=$build/map/cellswap ;;
   stc0-* | stc4-* | 1bpp-* | 2bpp-*) program=$build/fuzz/${target/-/_}_fuzz ;;  # checks itself
   *) echo "replay.sh: unknown target $target" >&2; exit 2 ;;
@@ -84,6 +87,17 @@ sn7_fault() {
   grep -q "vgm = [0-9]*, sn7 = $size\$" "$2" || echo "summary line missing or not giving $size bytes"
 }
 
+# sn7z_fault OUTPUT CONSOLE: the same for a .sn7z output.
+sn7z_fault() {
+  [[ -f $1 ]] || { echo "exit status 0 without an output file"; return; }
+  if [[ $(head -c 2 "$1" | od -An -tu1 | tr -s ' ') != " 1 0" ]]; then sn7_fault "$1" "$2"; return; fi
+  local size
+  size=$(stat -c %s "$1")
+  ((size >= 5)) || { echo "compressed stream of $size bytes"; return; }
+  [[ $(tail -c 1 "$1" | od -An -tu1 | tr -d ' ') == 96 ]] || { echo "compressed stream does not end with 0x60"; return; }
+  grep -q "vgm = [0-9]*, sn7 = $size\$" "$2" || echo "summary line missing or not giving $size bytes"
+}
+
 # map_fault INPUT OUTPUT: what is wrong with a name table said to be complete.
 map_fault() {
   [[ -f $2 ]] || { echo "exit status 0 without an output file"; return; }
@@ -100,6 +114,7 @@ judge() {
     0)
       case $target in
         tunepress) sn7_fault "$2" "$work/stdout" ;;
+        tunepress-sn7z) sn7z_fault "$2" "$work/stdout" ;;
         cellswap) map_fault "$input" "$2" ;;
       esac ;;
     1) ;;
@@ -159,9 +174,10 @@ leftover_fault() {
     if [[ -n $left ]]; then echo "exit status $1 left in the output's folder: $left"; fi
     return
   fi
-  left=$(cd "$work/run" && ls -A | grep -v -x -e out.sn7 -e out.bin -e piped.sn7 -e quiet.sn7)
+  left=$(cd "$work/run" && ls -A | grep -v -x -e out.sn7 -e out.sn7z -e out.bin -e piped.sn7 -e quiet.sn7)
   if [[ $target != tilecut && $target != picture && $target != palette && -n $left ]]; then echo "files left in the output's folder: $left"; return; fi
   if [[ $1 == 1 && $target == tunepress && -e $work/run/out.sn7 ]]; then echo "failed run made the output"; fi
+  if [[ $1 == 1 && $target == tunepress-sn7z && -e $work/run/out.sn7z ]]; then echo "failed run made the output"; fi
 }
 
 # tilemap and spritecut: on success nothing but warnings (tilemap's: colours
@@ -196,6 +212,7 @@ for input in "$@"; do
     tilecut | tilemap | spritecut) args=("$input" "$work/run") ;;
     picture | palette) args=("$input") ;;
     tunepress) args=("$input" "$work/run/out.sn7") ;;
+    tunepress-sn7z) args=("$input" "$work/run/out.sn7z") ;;
     cellswap) args=("$input" "$work/run/out.bin") ;;
     stc0-* | stc4-* | 1bpp-* | 2bpp-*) args=("$input" "$work/run") ;;
   esac

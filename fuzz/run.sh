@@ -3,7 +3,7 @@
 # hang, leak or sanitizer report.
 #
 # Usage: fuzz/run.sh [TARGET...]
-#   (default: tilecut tilemap picture palette spritecut tunepress cellswap)
+#   (default: tilecut tilemap picture palette spritecut tunepress tunepress-sn7z cellswap)
 #   also: stc0-encode stc4-encode 1bpp-encode 2bpp-encode (round trips through
 #   the tile encoders) and stc0-decode stc4-decode 1bpp-decode 2bpp-decode
 #   (the tile decoders on hostile streams), see tile_codec_fuzz.cpp
@@ -37,7 +37,7 @@ faults_dir=${FUZZ_FAULTS:-$build/fuzz-faults}
 plain=""
 if [[ -n ${FUZZ_PLAIN_BUILD:-} ]]; then plain=$(cd "$FUZZ_PLAIN_BUILD" && pwd) || exit 2; fi
 targets=("$@")
-((${#targets[@]})) || targets=(tilecut tilemap picture palette spritecut tunepress cellswap)
+((${#targets[@]})) || targets=(tilecut tilemap picture palette spritecut tunepress tunepress-sn7z cellswap)
 
 command -v afl-fuzz >/dev/null || { echo "run.sh: afl-fuzz not found (Debian package afl++)" >&2; exit 2; }
 
@@ -71,7 +71,7 @@ program_of() {
     picture) echo "$from/fuzz/picture_fuzz" ;;
     palette) echo "$from/fuzz/palette_fuzz" ;;
     spritecut) echo "$from/fuzz/spritecut_fuzz" ;;
-    tunepress) echo "$from/music/tunepress" ;;
+    tunepress | tunepress-sn7z) echo "$from/music/tunepress" ;;
     cellswap) echo "$from/map/cellswap" ;;
     stc0-* | stc4-* | 1bpp-* | 2bpp-*) echo "$from/fuzz/${1/-/_}_fuzz" ;;
   esac
@@ -90,11 +90,12 @@ start_instance() {
     tilecut | tilemap | spritecut) args=("$program" @@ "$out") ;;
     picture | palette) args=("$program" @@) ;;
     tunepress) args=("$program" @@ "$out/out.sn7") ;;
+    tunepress-sn7z) args=("$program" @@ "$out/out.sn7z") ;;
     cellswap) args=("$program" @@ "$out/out.bin") ;;
     stc0-* | stc4-* | 1bpp-* | 2bpp-*) args=("$program" @@) ;;
   esac
   timeout -s INT $((seconds + 300)) afl-fuzz "${role[@]}" -V "$seconds" -t "$per_run" -m none \
-    -x "$here/dict/$target.dict" -i "$work/seeds/$target" -o "$work/afl/$target" -- "${args[@]}" \
+    -x "$here/dict/${target%-sn7z}.dict" -i "$work/seeds/${target%-sn7z}" -o "$work/afl/$target" -- "${args[@]}" \
     >"$work/log/$target-$n.txt" 2>&1
 }
 
@@ -154,7 +155,7 @@ for target in "${targets[@]}"; do
     failed=1
   fi
   # Every kept input and every starting input once more, leak checks on.
-  mapfile -t kept < <(find "$work/afl/$target" -path '*/queue/id*' -type f 2>/dev/null; find "$work/seeds/$target" -type f)
+  mapfile -t kept < <(find "$work/afl/$target" -path '*/queue/id*' -type f 2>/dev/null; find "$work/seeds/${target%-sn7z}" -type f)
   if ! printf '%s\0' "${kept[@]}" | xargs -0 -n 200 -P "$(nproc)" "$here/replay.sh" "$target" "$build" \
       >"$work/log/replay-$target.txt"; then
     echo "run.sh: $target: faults when the kept inputs are run again (leak checks on):"
