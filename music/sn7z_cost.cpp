@@ -116,7 +116,7 @@ class compressed_play {
       log_.stop(code_);
       return true;
     }
-    log_.cycles += cost::end_loop + cost::entry_end;
+    log_.cycles += cost::end_loop;
     if (loop_word == header_size) {
       // The loop plays the first pass again, and costs what it did.
       log_.finish(code_);
@@ -170,7 +170,6 @@ class compressed_play {
   void wait(unsigned char c) {
     ++pos_;
     if (depth_ > 0) {
-      log_.cycles += cost::wait_pending;
       if (--left_ == 0) {
         log_.cycles += depth_ == 2 ? cost::pop_inner : cost::pop_outer;
         --depth_;

@@ -24,7 +24,6 @@ constexpr unsigned end_loop = 237;       // the end code, on to the loop
 constexpr unsigned end_stop = 1178;      // the end code that silences, for the wait it replaces
 // The compressed stream, over what the same codes cost in the plain one.
 constexpr unsigned frame_extra = 69;     // a frame that reads: the form's test and the count of its wait
-constexpr unsigned wait_pending = 0;     // a wait while a reference is pending (counted in frame_extra)
 constexpr unsigned pop_outer = 152;      // the frame after the last wait of the outer pending reference
 constexpr unsigned pop_inner = 149;      // the same for the inner one
 constexpr unsigned read_near_one = 184;  // reading a reference, by form
@@ -35,15 +34,13 @@ constexpr unsigned push_outer = 169;     // a reference met at the top level
 constexpr unsigned push_inner = 220;     // one met inside another, ending before it
 constexpr unsigned to_the_end = 141;     // one that runs to the end of the one it is met in
 constexpr unsigned skip = 267;
-constexpr unsigned entry_end = 0;        // the end code going on to the loop, over end_loop
 
 // T-states of reading a reference of `size` bytes and `waits` waits.
 unsigned read(unsigned size, unsigned waits);
 // A reference met at the top level, with all it plays but the references
-// met inside it (its waits are each a wait_pending, its last also a pop).
-inline unsigned outer(unsigned size, unsigned waits) {
-  return read(size, waits) + push_outer + wait_pending * waits + pop_outer;
-}
+// met inside it: reading it, noting where the top level goes on, and going
+// on there after its last wait.
+inline unsigned outer(unsigned size, unsigned waits) { return read(size, waits) + push_outer + pop_outer; }
 inline unsigned inner(unsigned size, unsigned waits) { return read(size, waits) + push_inner + pop_inner; }
 inline unsigned tail(unsigned size, unsigned waits) { return read(size, waits) + to_the_end; }
 }  // namespace cost
