@@ -11,9 +11,7 @@ namespace {
 
 // A number of at least 2: each bit below its top bit, then 1 if another follows.
 void gamma(lz::BitWriter& w, uint32_t v) {
-  int k = 30;
-  while (!(v >> (k + 1))) --k;
-  for (; k >= 0; --k) {
+  for (int k = 30 - __builtin_clz(v); k >= 0; --k) {
     w.bit((v >> k) & 1);
     w.bit(k > 0);
   }

@@ -5,35 +5,34 @@ namespace aplib {
 namespace {
 
 constexpr uint32_t kNearWindow = 1279;
-// Beyond this many offsets the shortest ones go: a guard against data made
-// to keep dozens, never reached by real tiles and maps.
-constexpr size_t kMostCopies = 32;
-// The same for the offsets that agree at a position (zeros, say, where every
-// earlier pair of zero bytes starts a copy): the nearest are kept.
+// Beyond this many offsets agreeing at once (zeros, say, where every earlier
+// pair of zero bytes starts a copy) the farthest go, but for the longest.
 constexpr size_t kMostLive = 256;
 
 }  // namespace
 
-CopyFrontier::CopyFrontier(const std::vector<uint8_t>& data, uint32_t farthest)
+CopyFinder::CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest)
     : data_(data),
       nearWindow_(farthest < kNearWindow ? farthest : kNearWindow),
       near_(data, 2, nearWindow_),
-      far_(data, 3, farthest) {}
+      far_(data, 3, farthest) {
+  live_.reserve(kMostLive + kMostStarts);
+}
 
-void CopyFrontier::advance(size_t i) {
+void CopyFinder::advance(size_t i) {
   const size_t n = data_.size();
-  size_t gone = 0;
-  for (Copy& c : copies_) {
-    --c.length;
-    c.fresh = false;
-    gone += c.length < 2;  // the shortest are first
-  }
-  copies_.erase(copies_.begin(), copies_.begin() + long(gone));
   size_t kept = 0;
-  for (Copy& c : live_)
-    if (--c.length >= 2) c.fresh = false, live_[kept++] = c;
+  longest_ = 0;
+  for (Copy& c : live_) {
+    if (--c.length < 2) continue;
+    c.fresh = false;
+    if (c.length > longest_) longest_ = c.length;
+    live_[kept++] = c;
+  }
   live_.resize(kept);
-  starts_.clear();
+  startCount_ = 0;
+  near_.prefetch(i);
+  far_.prefetch(i);
   if (i + 2 <= n) {
     near_.insert(i - 1);
     near_.forEachStart(i, [&](size_t p) {
@@ -48,45 +47,45 @@ void CopyFrontier::advance(size_t i) {
       return true;
     });
   }
-  mergeStarts();
-}
-
-// The new starts join the offsets that go on, in offset order.
-void CopyFrontier::mergeStarts() {
-  if (starts_.empty()) return;
-  std::vector<Copy>& merged = spare_;
-  merged.clear();
-  size_t a = 0, b = 0;
-  while ((a < live_.size() || b < starts_.size()) && merged.size() < kMostLive) {
-    if (b >= starts_.size() || (a < live_.size() && live_[a].offset < starts_[b].offset)) merged.push_back(live_[a++]);
-    else merged.push_back(starts_[b++]);
-  }
-  live_.swap(merged);
+  if (startCount_) merge();
 }
 
 // The copy from p to i (verify: the chain's key was hashed, so its bytes
 // may differ).
-void CopyFrontier::offer(size_t i, size_t p, bool verify) {
+void CopyFinder::offer(size_t i, size_t p, bool verify) {
   const size_t n = data_.size();
-  uint32_t length = verify ? 0 : 2;
-  while (i + length < n && data_[i + length] == data_[p + length]) ++length;
+  const uint8_t* a = data_.data() + i;
+  const uint8_t* b = data_.data() + p;
+  const size_t most = n - i;
+  size_t length = verify ? 0 : 2;
+  while (length < most && a[length] == b[length]) ++length;
   if (length < (verify ? 3u : 2u)) return;
-  const Copy c{uint32_t(i - p), length, true};
-  starts_.push_back(c);
-  keep(c);
+  const Copy c{uint32_t(i - p), uint32_t(length), true, {}};
+  if (startCount_ < kMostStarts) starts_[startCount_++] = c;
+  else if (c.length > starts_[kMostStarts - 1].length) starts_[kMostStarts - 1] = c;  // the longest stays
+  if (length > longest_) longest_ = uint32_t(length);
 }
 
-// A copy joins the list when no nearer offset copies as much; it pushes out
-// the farther ones that copy no more.
-void CopyFrontier::keep(const Copy& c) {
-  size_t at = 0;
-  while (at < copies_.size() && copies_[at].offset < c.offset) ++at;
-  if (at > 0 && copies_[at - 1].length >= c.length) return;
-  size_t end = at;
-  while (end < copies_.size() && copies_[end].length <= c.length) ++end;
-  copies_.erase(copies_.begin() + long(at), copies_.begin() + long(end));
-  copies_.insert(copies_.begin() + long(at), c);
-  if (copies_.size() > kMostCopies) copies_.erase(copies_.begin());
+// The new starts join the offsets that go on, in offset order (both lists
+// are: the chains walk nearest first, the near one before the far one),
+// merged from the back in place.
+void CopyFinder::merge() {
+  size_t a = live_.size(), b = startCount_;
+  live_.resize(a + b);
+  for (size_t out = a + b; b > 0;) {
+    if (a > 0 && live_[a - 1].offset > starts_[b - 1].offset) live_[--out] = live_[--a];
+    else live_[--out] = starts_[--b];
+  }
+  if (live_.size() > kMostLive) trim();
+}
+
+// The farthest go, but for the longest.
+void CopyFinder::trim() {
+  size_t longest = 0;
+  for (size_t k = 1; k < live_.size(); ++k)
+    if (live_[k].length > live_[longest].length) longest = k;
+  if (longest >= kMostLive) live_[kMostLive - 1] = live_[longest];
+  live_.resize(kMostLive);
 }
 
 }  // namespace aplib

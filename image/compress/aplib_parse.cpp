@@ -36,7 +36,9 @@ constexpr uint32_t kDense = 32;
 constexpr uint32_t kNoCost = 0xFFFFFFFF;
 constexpr uint32_t kLiteralBits = 9, kByteBits = 7, kShortBits = 11;
 constexpr uint32_t kNearWindow = 1279;  // the copy lists' 2-byte chain reaches this far
-constexpr size_t kRecentFar = 16;  // far offsets kept for 2-byte copies from R0
+constexpr size_t kRecentFar = 4;  // far offsets kept for 2-byte copies from R0
+constexpr size_t kFarReach = 16;
+constexpr int64_t kRepSlack = 24;
 
 enum State : int { kLit = 0, kCopy = 1, kDirty = 2 };
 
@@ -59,11 +61,23 @@ struct Slot {
   uint32_t cost[3] = {kNoCost, kNoCost, kNoCost};
 };
 
-struct OffsetState {
-  int32_t anchor = 0;           // cost at a copy's end less P there, when record != 0
-  uint32_t record = 0;          // 1 + the anchor's record
-  uint32_t runCost = kNoCost;   // the cheapest copy yet to the end of the current run
-  Back runBack{};
+// Per offset: what a copy from R0 with that offset starts from.
+struct Anchor {
+  int32_t value = 0;    // cost at the end of a copy from that offset, less P there
+  uint32_t record = 0;  // 1 + the index of its record; 0: no anchor yet
+};
+
+// A run that ends at a position: its offset and cheapest copy to the end.
+struct Due {
+  uint32_t offset, cost;
+  Back back;
+};
+
+// A far offset kept for 2-byte copies from R0: its anchor and where its copy ended.
+struct Far {
+  uint32_t offset;
+  int32_t anchor;
+  uint32_t position;
 };
 
 struct Record {
@@ -133,7 +147,7 @@ class Parser {
         singles_(singlesUpTo(data)),
         ring_(kRing),
         back_(3 * (data.size() + 1)),
-        offsets_(std::min<size_t>(rules.farthest, data.size()) + 1) {}
+        anchors_(std::min<size_t>(rules.farthest, data.size()) + 1) {}
 
   bool run(std::vector<Step>& steps) {
     const size_t n = data_.size();
@@ -166,25 +180,45 @@ class Parser {
   }
 
   size_t fromPosition(size_t i) {
-    const std::vector<Copy>& copies = frontier_.copies();
-    if (!copies.empty() && copies.back().length >= nice_) return longCopy(i, copies.back().length);
+    if (frontier_.longest() >= nice_) return longCopy(i, frontier_.longest());
     singleBytes(i);
-    newCopies(i);
-    shortCopies(i);
-    runs(i);
+    copies(i);
+    farRuns(i);
     repCopies(i);
     finish(i);
     return i + 1;
   }
 
+  // One pass over the offsets agreeing here: new copies from the nearest
+  // offset for each length, 110 copies from the nearest up to 127 back, each
+  // offset's run, and the copies from R0 to try.
+  void copies(size_t i) {
+    reps_.clear();
+    const int clean = cleanState(i);
+    const uint32_t cleanCost = slot(i).cost[clean];
+    uint32_t covered = 1, shorts = 1;
+    for (Copy& c : frontier_.live()) {
+      if (c.length > covered) {
+        newCopy(i, c, covered);
+        covered = c.length;
+      }
+      if (c.offset <= 127 && c.length > shorts && cleanCost != kNoCost) {
+        for (uint32_t length = shorts + 1; length <= 3 && length <= c.length; ++length)
+          reach(i + length, kCopy, cleanCost + kShortBits, viaState(Kind::Short, clean, c.offset, length));
+        shorts = c.length;
+      }
+      run(i, c);
+      if (c.note.record && useful(i, c.note.anchor, cleanCost))
+        reps_.push_back({uint32_t(singles_[i] + c.note.anchor), c.length < cap_ ? c.length : cap_, c.offset,
+                         c.note.record - 1});
+    }
+    dirtyShort(i);
+  }
+
   // Position i is taken up: the runs that end here become anchors, for
   // copies from R0 after it.
   void finish(size_t i) {
-    for (const uint32_t offset : due_[i % 3]) {
-      OffsetState& o = offsets_[offset];
-      settle(offset, o.runCost, o.runBack, i);
-      o.runCost = kNoCost;
-    }
+    for (const Due& d : due_[i % 3]) settle(d.offset, d.cost, d.back, i);
     due_[i % 3].clear();
     if (deferred_.length && deferred_.position == i) {
       settle(deferred_.offset, deferred_.cost, deferred_.back, i);
@@ -197,9 +231,9 @@ class Parser {
     const Slot& s = slot(i);
     const int from = cleanState(i);
     if (s.cost[from] != kNoCost) {
-      const Step one = singleStep(data_, i);
-      reach(i + 1, kLit, s.cost[from] + uint32_t(singles_[i + 1] - singles_[i]),
-            viaState(one.kind, from, one.offset, 1));
+      const unsigned near = bytes_.near(i);
+      const Kind kind = near || data_[i] == 0 ? Kind::Byte : Kind::Literal;
+      reach(i + 1, kLit, s.cost[from] + uint32_t(singles_[i + 1] - singles_[i]), viaState(kind, from, near, 1));
     }
     if (s.cost[kDirty] == kNoCost) return;
     const uint32_t dirty = s.cost[kDirty];
@@ -241,41 +275,27 @@ class Parser {
     return best;
   }
 
-  // New copies from the nearest offset for each length.
-  void newCopies(size_t i) {
-    uint32_t covered = 1;
-    for (const Copy& c : frontier_.copies()) {
-      const uint32_t shortest = shortestCopy(c.offset, rules_);
-      const uint32_t lo = covered + 1 > shortest ? covered + 1 : shortest;
-      const uint32_t hi = c.length < cap_ ? c.length : cap_;
-      covered = c.length;
-      if (lo > hi) continue;
-      const std::pair<int, uint32_t> from = copyStart(i, c.offset);
-      if (from.second == kNoCost) continue;
-      const uint32_t adjust = lengthAdjust(c.offset, rules_);
-      lengths(lo, hi, adjust, [&](uint32_t length) {
-        reach(i + length, kCopy, from.second + gammaBits(length - adjust),
-              viaState(Kind::Copy, from.first, c.offset, length));
-      });
-    }
+  // New copies from the nearest offset for each length: c's lengths past
+  // what nearer offsets cover (the full length is its run's, in run()).
+  void newCopy(size_t i, const Copy& c, uint32_t covered) {
+    const uint32_t shortest = shortestCopy(c.offset, rules_);
+    const uint32_t lo = covered + 1 > shortest ? covered + 1 : shortest;
+    const uint32_t hi = c.length <= cap_ ? c.length - 1 : cap_;
+    if (lo > hi) return;
+    const std::pair<int, uint32_t> from = copyStart(i, c.offset);
+    if (from.second == kNoCost) return;
+    const uint32_t adjust = lengthAdjust(c.offset, rules_);
+    lengths(lo, hi, adjust, [&](uint32_t length) {
+      reach(i + length, kCopy, from.second + gammaBits(length - adjust), viaState(Kind::Copy, from.first, c.offset, length));
+    });
   }
 
-  // 110: 2 or 3 bytes from the nearest offset up to 127 back.
-  void shortCopies(size_t i) {
-    const int from = cleanState(i);
-    const uint32_t cost = slot(i).cost[from];
-    for (uint32_t length = 2; length <= 3 && cost != kNoCost; ++length)
-      for (const Copy& c : frontier_.copies()) {
-        if (c.offset > 127) break;
-        if (c.length < length) continue;
-        reach(i + length, kCopy, cost + kShortBits, viaState(Kind::Short, from, c.offset, length));
-        break;
-      }
+  // Before the first copy, to VRAM: only a 110 copy that loads the same with
+  // the caller's carry set. R0 is no anchor then (the carry may have moved
+  // its offset by 128).
+  void dirtyShort(size_t i) {
     const Slot& s = slot(i);
-    if (s.cost[kDirty] == kNoCost || s.cost[kDirty] >= cost) return;
-    // Before the first copy, to VRAM: only a 110 copy that loads the same with
-    // the caller's carry set. R0 is no anchor then (the carry may have moved
-    // its offset by 128).
+    if (s.cost[kDirty] == kNoCost || s.cost[kDirty] >= s.cost[cleanState(i)]) return;
     for (uint32_t length = 2; length <= 3 && i + length <= data_.size(); ++length)
       if (const unsigned d = safeShort(i, length))
         reach(i + length, kCopy, s.cost[kDirty] + kShortBits, viaState(Kind::Short, kDirty, d, length));
@@ -296,24 +316,45 @@ class Parser {
   // Each offset agreeing here: the cheapest copy from here to where it stops
   // agreeing (10, 110 or from R0), kept for its anchor, which is settled
   // once the run's end has been taken up.
-  void runs(size_t i) {
-    for (const Copy& c : frontier_.live()) run(i, c);
-    // Offsets beyond 1279 that agree for just 2 bytes are not in the lists
-    // (their chain keys 3 bytes); a copy from R0 can still take them.
-    const size_t n = data_.size();
-    for (size_t k = 0; k < farCount_; ++k) {
-      const uint32_t r = far_[k];
-      if (r >= i || i + 2 > n || data_[i] != data_[i - r] || data_[i + 1] != data_[i + 1 - r]) continue;
-      if (data_[i - 1] == data_[i - 1 - r] || (i + 2 < n && data_[i + 2] == data_[i + 2 - r])) continue;
-      run(i, Copy{r, 2, true});
-    }
+  // A copy from R0 saves at most kRepSlack bits over the same copy with its
+  // offset written out (which leaves R0 the same), or over a 110 copy or two
+  // single bytes where that copy is too short: one from an anchor that costs
+  // more than that above the cheapest state at i cannot win.
+  bool useful(size_t i, int32_t anchor, uint32_t cleanCost) const {
+    return cleanCost == kNoCost || singles_[i] + int64_t(anchor) <= int64_t(cleanCost) + kRepSlack;
   }
 
-  void run(size_t i, const Copy& c) {
+  // Offsets beyond 1279 that agree for just 2 bytes are not in the lists
+  // (their chain keys 3 bytes); a copy from R0 can still take them, soon
+  // after the copy that made the anchor: those of the last few far anchors
+  // whose copies ended up to kFarReach bytes back are tried.
+  void farRuns(size_t i) {
+    const size_t n = data_.size();
+    if (i + 2 > n) return;
+    size_t kept = 0;
+    for (size_t k = 0; k < farCount_; ++k) {
+      const Far f = far_[k];
+      if (i > f.position + kFarReach) continue;
+      far_[kept++] = f;
+      const uint32_t r = f.offset;
+      if (r >= i || data_[i] != data_[i - r] || data_[i + 1] != data_[i + 1 - r]) continue;
+      if (data_[i - 1] == data_[i - 1 - r] || (i + 2 < n && data_[i + 2] == data_[i + 2 - r])) continue;
+      Copy two{r, 2, true, {}};
+      run(i, two);
+    }
+    farCount_ = kept;
+  }
+
+  void run(size_t i, Copy& c) {
+    RunNote& note = c.note;
+    if (c.fresh) {  // the anchor stays as it is while the run lasts
+      const Anchor& a = anchors_[c.offset];
+      note.anchor = a.value;
+      note.record = a.record;
+      note.cost = kNoCost;
+    }
     const int clean = cleanState(i);
     const uint32_t cleanCost = slot(i).cost[clean];
-    OffsetState& o = offsets_[c.offset];
-    if (c.fresh) o.runCost = kNoCost;
     uint32_t best = kNoCost;
     Back how{};
     if (c.length >= shortestCopy(c.offset, rules_)) {
@@ -327,26 +368,27 @@ class Parser {
       best = cleanCost + kShortBits;
       how = viaState(Kind::Short, clean, c.offset, c.length);
     }
-    if (o.record) {
-      const uint32_t rep = uint32_t(singles_[i] + o.anchor) + 4 + gammaBits(c.length);
-      if (rep < best) best = rep, how = viaAnchor(o.record - 1, c.offset, c.length);
+    if (note.record && useful(i, note.anchor, cleanCost)) {
+      const uint32_t rep = uint32_t(singles_[i] + note.anchor) + 4 + gammaBits(c.length);
+      if (rep < best) best = rep, how = viaAnchor(note.record - 1, c.offset, c.length);
     }
-    if (c.length == 2) due_[(i + 2) % 3].push_back(c.offset);  // its last start: the run ends at i + 2
-    if (best == kNoCost) return;
-    reach(i + c.length, kCopy, best, how);
-    if (best < o.runCost) o.runCost = best, o.runBack = how;
+    if (best != kNoCost) {
+      reach(i + c.length, kCopy, best, how);
+      if (best < note.cost) note.cost = best, note.link = how.link, note.offset = how.offset, note.length = how.length;
+    }
+    // Its last start: the run ends at i + 2.
+    if (c.length == 2) due_[(i + 2) % 3].push_back({c.offset, note.cost, {note.link, note.offset, note.length}});
   }
 
   // A copy from `offset` ending at e becomes its anchor when cheaper.
   void settle(uint32_t offset, uint32_t cost, const Back& how, size_t e) {
     if (cost == kNoCost) return;
-    OffsetState& o = offsets_[offset];
+    Anchor& a = anchors_[offset];
     const int32_t value = int32_t(int64_t(cost) - singles_[e]);
-    if (o.record && value >= o.anchor) return;
+    if (a.record && value >= a.value) return;
     records_.push_back({uint32_t(e), how});
-    o.anchor = value;
-    o.record = uint32_t(records_.size());
-    if (offset > kNearWindow) rememberFar(offset);
+    a = {value, uint32_t(records_.size())};
+    if (offset > kNearWindow) rememberFar({offset, value, uint32_t(e)});
   }
 
   struct Rep {
@@ -356,8 +398,6 @@ class Parser {
   // Copies from R0 at i, to every length: for each length the cheapest of
   // the anchored offsets agreeing that far.
   void repCopies(size_t i) {
-    reps_.clear();
-    for (const Copy& c : frontier_.live()) addRep(i, c.offset, c.length);
     if (reps_.empty()) return;
     std::sort(reps_.begin(), reps_.end(), [](const Rep& a, const Rep& b) { return a.length > b.length; });
     Rep best = reps_[0];
@@ -372,20 +412,14 @@ class Parser {
     }
   }
 
-  void addRep(size_t i, uint32_t offset, uint32_t length) {
-    const OffsetState& o = offsets_[offset];
-    if (!o.record) return;
-    reps_.push_back({uint32_t(singles_[i] + o.anchor), length < cap_ ? length : cap_, offset, o.record - 1});
-  }
-
   // The latest offsets beyond 1279 to become anchors, newest first.
-  void rememberFar(uint32_t offset) {
+  void rememberFar(const Far& f) {
     size_t k = 0;
-    while (k < farCount_ && far_[k] != offset) ++k;
+    while (k < farCount_ && far_[k].offset != f.offset) ++k;
     if (k == farCount_ && farCount_ < kRecentFar) ++farCount_;
     if (k == kRecentFar) k = kRecentFar - 1;
     for (; k > 0; --k) far_[k] = far_[k - 1];
-    far_[0] = offset;
+    far_[0] = f;
   }
 
   // A copy of nice_ bytes or more: taken whole (to VRAM, 255 bytes of it)
@@ -393,7 +427,7 @@ class Parser {
   size_t longCopy(size_t i, uint32_t longest) {
     const uint32_t length = longest < rules_.longest ? longest : rules_.longest;
     uint32_t offset = 0;
-    for (const Copy& c : frontier_.copies())
+    for (const Copy& c : frontier_.live())
       if (c.length >= length) {
         offset = c.offset;
         break;
@@ -402,10 +436,9 @@ class Parser {
     uint32_t cost = from.second + gammaBits(length - lengthAdjust(offset, rules_));
     Back how = viaState(Kind::Copy, from.first, offset, length);
     for (const Copy& c : frontier_.live()) {
-      const OffsetState& o = offsets_[c.offset];
-      const uint32_t rep = uint32_t(singles_[i] + o.anchor) + 4 + gammaBits(length);
-      if (o.record && c.length >= length && rep < cost)
-        cost = rep, offset = c.offset, how = viaAnchor(o.record - 1, c.offset, length);
+      const uint32_t rep = uint32_t(singles_[i] + c.note.anchor) + 4 + gammaBits(length);
+      if (c.note.record && !c.fresh && c.length >= length && rep < cost)
+        cost = rep, offset = c.offset, how = viaAnchor(c.note.record - 1, c.offset, length);
     }
     finish(i);
     for (size_t k = i + 1; k < i + length; ++k) {
@@ -448,17 +481,18 @@ class Parser {
   const std::vector<uint8_t>& data_;
   Rules rules_;
   uint32_t nice_, cap_;
-  CopyFrontier frontier_;
+  CopyFinder frontier_;
   NearBytes bytes_;
   std::vector<int32_t> singles_;
   std::vector<Slot> ring_;
   std::vector<Back> back_;
-  std::vector<OffsetState> offsets_;
+  std::vector<Anchor> anchors_;
   std::vector<Record> records_;
   std::vector<Rep> reps_;
-  std::vector<uint32_t> due_[3];  // offsets whose run ends at a position, by position % 3
+  // The runs that end at a position, by position % 3.
+  std::vector<Due> due_[3];
   Deferred deferred_{0, 0, {}, 0, 0};
-  uint32_t far_[kRecentFar] = {};
+  Far far_[kRecentFar] = {};
   size_t farCount_ = 0;
 };
 
