@@ -5,9 +5,6 @@ namespace aplib {
 namespace {
 
 constexpr uint32_t kNearWindow = 1279;
-// Beyond this many offsets agreeing at once (zeros, say, where every earlier
-// pair of zero bytes starts a copy) the farthest go, but for the longest.
-constexpr size_t kMostLive = 256;
 
 }  // namespace
 
@@ -15,21 +12,21 @@ CopyFinder::CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest)
     : data_(data),
       nearWindow_(farthest < kNearWindow ? farthest : kNearWindow),
       near_(data, 2, nearWindow_),
-      far_(data, 3, farthest) {
-  live_.reserve(kMostLive + kMostStarts);
-}
+      far_(data, 3, farthest) {}
 
 void CopyFinder::advance(size_t i) {
   const size_t n = data_.size();
   size_t kept = 0;
   longest_ = 0;
-  for (Copy& c : live_) {
+  for (size_t k = 0; k < liveCount_; ++k) {
+    Copy& c = live_[k];
     if (--c.length < 2) continue;
     c.fresh = false;
     if (c.length > longest_) longest_ = c.length;
-    live_[kept++] = c;
+    if (kept != k) live_[kept] = c;
+    ++kept;
   }
-  live_.resize(kept);
+  liveCount_ = kept;
   startCount_ = 0;
   near_.prefetch(i);
   far_.prefetch(i);
@@ -70,22 +67,22 @@ void CopyFinder::offer(size_t i, size_t p, bool verify) {
 // are: the chains walk nearest first, the near one before the far one),
 // merged from the back in place.
 void CopyFinder::merge() {
-  size_t a = live_.size(), b = startCount_;
-  live_.resize(a + b);
+  size_t a = liveCount_, b = startCount_;
+  liveCount_ = a + b;
   for (size_t out = a + b; b > 0;) {
     if (a > 0 && live_[a - 1].offset > starts_[b - 1].offset) live_[--out] = live_[--a];
     else live_[--out] = starts_[--b];
   }
-  if (live_.size() > kMostLive) trim();
+  if (liveCount_ > kMostLive) trim();
 }
 
 // The farthest go, but for the longest.
 void CopyFinder::trim() {
   size_t longest = 0;
-  for (size_t k = 1; k < live_.size(); ++k)
+  for (size_t k = 1; k < liveCount_; ++k)
     if (live_[k].length > live_[longest].length) longest = k;
   if (longest >= kMostLive) live_[kMostLive - 1] = live_[longest];
-  live_.resize(kMostLive);
+  liveCount_ = kMostLive;
 }
 
 }  // namespace aplib

@@ -18,7 +18,6 @@ namespace aplib {
 // agrees) while the run lasts; the finder only carries it along.
 struct RunNote {
   int32_t anchor = 0;
-  uint32_t record = 0;
   uint32_t cost = 0xFFFFFFFF;
   uint32_t link = 0;
   uint16_t offset = 0, length = 0;
@@ -35,6 +34,8 @@ class CopyFinder {
   // New copies taken at one position: the nearest, and the longest of those
   // beyond (zeros, say, start one from every earlier pair of zero bytes).
   static constexpr size_t kMostStarts = 256;
+  // Offsets agreeing at once (zeros, say, again): the nearest, and the longest.
+  static constexpr size_t kMostLive = 256;
 
   CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest);
 
@@ -43,7 +44,9 @@ class CopyFinder {
 
   // Offsets rising; lengths of at least 2 (at least 3 when the copy started
   // beyond 1279 back). Up to kMostLive of them: the nearest, and the longest.
-  std::vector<Copy>& live() { return live_; }
+  Copy* begin() { return live_; }
+  Copy* end() { return live_ + liveCount_; }
+  size_t size() const { return liveCount_; }
 
   // The longest length among them (0: none).
   uint32_t longest() const { return longest_; }
@@ -56,9 +59,9 @@ class CopyFinder {
   const std::vector<uint8_t>& data_;
   uint32_t nearWindow_;
   lz::ChainIndex near_, far_;
-  std::vector<Copy> live_;
+  Copy live_[kMostLive + kMostStarts];
   Copy starts_[kMostStarts];
-  size_t startCount_ = 0;
+  size_t liveCount_ = 0, startCount_ = 0;
   uint32_t longest_ = 0;
 };
 

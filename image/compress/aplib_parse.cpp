@@ -39,6 +39,7 @@ constexpr uint32_t kNearWindow = 1279;  // the copy lists' 2-byte chain reaches 
 constexpr size_t kRecentFar = 4;  // far offsets kept for 2-byte copies from R0
 constexpr size_t kFarReach = 16;
 constexpr int64_t kRepSlack = 24;
+constexpr size_t kMostDue = CopyFinder::kMostLive + CopyFinder::kMostStarts + kRecentFar;
 
 enum State : int { kLit = 0, kCopy = 1, kDirty = 2 };
 
@@ -61,11 +62,10 @@ struct Slot {
   uint32_t cost[3] = {kNoCost, kNoCost, kNoCost};
 };
 
-// Per offset: what a copy from R0 with that offset starts from.
-struct Anchor {
-  int32_t value = 0;    // cost at the end of a copy from that offset, less P there
-  uint32_t record = 0;  // 1 + the index of its record; 0: no anchor yet
-};
+// Per offset, what a copy from R0 with that offset starts from: the cost at
+// the end of a copy from that offset, less P there (kNoAnchor: none yet);
+// and apart (read only when one is taken), 1 + the index of its record.
+constexpr int32_t kNoAnchor = INT32_MAX;
 
 // A run that ends at a position: its offset and cheapest copy to the end.
 struct Due {
@@ -124,17 +124,6 @@ Step singleStep(const std::vector<uint8_t>& data, size_t i) {
   return {data[i] == 0 ? Kind::Byte : Kind::Literal, 0, 1};
 }
 
-// P: the cost of single bytes from position 1 up to each position.
-std::vector<int32_t> singlesUpTo(const std::vector<uint8_t>& data) {
-  std::vector<int32_t> p(data.size() + 1, 0);
-  NearBytes near(data);
-  for (size_t i = 1; i < data.size(); ++i) {
-    near.advance(i);
-    p[i + 1] = p[i] + int32_t(data[i] == 0 || near.near(i) ? kByteBits : kLiteralBits);
-  }
-  return p;
-}
-
 class Parser {
  public:
   Parser(const std::vector<uint8_t>& data, const Rules& rules)
@@ -144,17 +133,21 @@ class Parser {
         cap_(nice_ - 1),
         frontier_(data, rules.farthest),
         bytes_(data),
-        singles_(singlesUpTo(data)),
         ring_(kRing),
-        back_(3 * (data.size() + 1)),
-        anchors_(std::min<size_t>(rules.farthest, data.size()) + 1) {}
+        copyBack_(data.size() + 1),
+        litFrom_(data.size() + 1),
+        anchors_(std::min<size_t>(rules.farthest, data.size()) + 1, kNoAnchor),
+        anchorRecords_(anchors_.size(), 0) {}
 
   bool run(std::vector<Step>& steps) {
     const size_t n = data_.size();
+    records_.reserve(n / 8);
     slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
     for (size_t i = 1; i < n;) {
       frontier_.advance(i);
       bytes_.advance(i);
+      for (const Copy& c : frontier_)
+        if (c.fresh) __builtin_prefetch(&anchors_[c.offset]);
       i = fromPosition(i);
     }
     const Slot& end = slot(n);
@@ -176,7 +169,8 @@ class Parser {
     Slot& s = slot(j);
     if (cost >= s.cost[state]) return;
     s.cost[state] = cost;
-    back_[3 * j + size_t(state)] = b;
+    if (state == kCopy) copyBack_[j] = b;
+    else if (state == kLit) litFrom_[j] = uint8_t((b.link >> 3) & 3);
   }
 
   size_t fromPosition(size_t i) {
@@ -197,7 +191,7 @@ class Parser {
     const int clean = cleanState(i);
     const uint32_t cleanCost = slot(i).cost[clean];
     uint32_t covered = 1, shorts = 1;
-    for (Copy& c : frontier_.live()) {
+    for (Copy& c : frontier_) {
       if (c.length > covered) {
         newCopy(i, c, covered);
         covered = c.length;
@@ -208,9 +202,8 @@ class Parser {
         shorts = c.length;
       }
       run(i, c);
-      if (c.note.record && useful(i, c.note.anchor, cleanCost))
-        reps_.push_back({uint32_t(singles_[i] + c.note.anchor), c.length < cap_ ? c.length : cap_, c.offset,
-                         c.note.record - 1});
+      if (c.note.anchor != kNoAnchor && useful(c.note.anchor, cleanCost))
+        reps_.push_back({uint32_t(prefix_ + c.note.anchor), c.length < cap_ ? c.length : cap_, c.offset, 0});
     }
     dirtyShort(i);
   }
@@ -218,14 +211,20 @@ class Parser {
   // Position i is taken up: the runs that end here become anchors, for
   // copies from R0 after it.
   void finish(size_t i) {
-    for (const Due& d : due_[i % 3]) settle(d.offset, d.cost, d.back, i);
-    due_[i % 3].clear();
+    DueList& due = due_[i % 3];
+    for (size_t k = 0; k < due.count; ++k) settle(due.at[k].offset, due.at[k].cost, due.at[k].back, i);
+    due.count = 0;
     if (deferred_.length && deferred_.position == i) {
       settle(deferred_.offset, deferred_.cost, deferred_.back, i);
       deferred_.length = 0;
     }
     slot(i) = Slot{};
+    prefix_ += singleBits(i);
   }
+
+  // What a single byte costs at i once a copy has been made (111 from up to
+  // 15 back or 111 0 for 0x00, 7 bits; a literal, 9).
+  uint32_t singleBits(size_t i) const { return data_[i] == 0 || bytes_.near(i) ? kByteBits : kLiteralBits; }
 
   void singleBytes(size_t i) {
     const Slot& s = slot(i);
@@ -233,7 +232,7 @@ class Parser {
     if (s.cost[from] != kNoCost) {
       const unsigned near = bytes_.near(i);
       const Kind kind = near || data_[i] == 0 ? Kind::Byte : Kind::Literal;
-      reach(i + 1, kLit, s.cost[from] + uint32_t(singles_[i + 1] - singles_[i]), viaState(kind, from, near, 1));
+      reach(i + 1, kLit, s.cost[from] + singleBits(i), viaState(kind, from, near, 1));
     }
     if (s.cost[kDirty] == kNoCost) return;
     const uint32_t dirty = s.cost[kDirty];
@@ -320,8 +319,8 @@ class Parser {
   // offset written out (which leaves R0 the same), or over a 110 copy or two
   // single bytes where that copy is too short: one from an anchor that costs
   // more than that above the cheapest state at i cannot win.
-  bool useful(size_t i, int32_t anchor, uint32_t cleanCost) const {
-    return cleanCost == kNoCost || singles_[i] + int64_t(anchor) <= int64_t(cleanCost) + kRepSlack;
+  bool useful(int32_t anchor, uint32_t cleanCost) const {
+    return cleanCost == kNoCost || prefix_ + int64_t(anchor) <= int64_t(cleanCost) + kRepSlack;
   }
 
   // Offsets beyond 1279 that agree for just 2 bytes are not in the lists
@@ -348,9 +347,7 @@ class Parser {
   void run(size_t i, Copy& c) {
     RunNote& note = c.note;
     if (c.fresh) {  // the anchor stays as it is while the run lasts
-      const Anchor& a = anchors_[c.offset];
-      note.anchor = a.value;
-      note.record = a.record;
+      note.anchor = anchors_[c.offset];
       note.cost = kNoCost;
     }
     const int clean = cleanState(i);
@@ -368,26 +365,32 @@ class Parser {
       best = cleanCost + kShortBits;
       how = viaState(Kind::Short, clean, c.offset, c.length);
     }
-    if (note.record && useful(i, note.anchor, cleanCost)) {
-      const uint32_t rep = uint32_t(singles_[i] + note.anchor) + 4 + gammaBits(c.length);
-      if (rep < best) best = rep, how = viaAnchor(note.record - 1, c.offset, c.length);
+    if (note.anchor != kNoAnchor && useful(note.anchor, cleanCost)) {
+      const uint32_t rep = uint32_t(prefix_ + note.anchor) + 4 + gammaBits(c.length);
+      if (rep < best) best = rep, how = viaAnchor(anchorRecords_[c.offset] - 1, c.offset, c.length);
     }
     if (best != kNoCost) {
       reach(i + c.length, kCopy, best, how);
       if (best < note.cost) note.cost = best, note.link = how.link, note.offset = how.offset, note.length = how.length;
     }
     // Its last start: the run ends at i + 2.
-    if (c.length == 2) due_[(i + 2) % 3].push_back({c.offset, note.cost, {note.link, note.offset, note.length}});
+    if (c.length == 2) {
+      DueList& due = due_[(i + 2) % 3];
+      if (due.count < kMostDue) due.at[due.count++] = {c.offset, note.cost, {note.link, note.offset, note.length}};
+      __builtin_prefetch(&anchors_[c.offset], 1);
+    }
   }
 
-  // A copy from `offset` ending at e becomes its anchor when cheaper.
+  // A copy from `offset` ending at e (being taken up) becomes its anchor
+  // when cheaper, and when it costs at most kRepSlack above the cheapest
+  // state at e (an anchor only falls further behind after it).
   void settle(uint32_t offset, uint32_t cost, const Back& how, size_t e) {
-    if (cost == kNoCost) return;
-    Anchor& a = anchors_[offset];
-    const int32_t value = int32_t(int64_t(cost) - singles_[e]);
-    if (a.record && value >= a.value) return;
+    if (cost == kNoCost || cost > slot(e).cost[cleanState(e)] + kRepSlack) return;
+    const int32_t value = int32_t(int64_t(cost) - prefix_);
+    if (value >= anchors_[offset]) return;
     records_.push_back({uint32_t(e), how});
-    a = {value, uint32_t(records_.size())};
+    anchors_[offset] = value;
+    anchorRecords_[offset] = uint32_t(records_.size());
     if (offset > kNearWindow) rememberFar({offset, value, uint32_t(e)});
   }
 
@@ -407,7 +410,7 @@ class Parser {
       const uint32_t hi = reps_[k].length;
       if (lo > hi) continue;
       lengths(lo, hi, 0, [&](uint32_t length) {
-        reach(i + length, kCopy, best.start + 4 + gammaBits(length), viaAnchor(best.record, best.offset, length));
+        reach(i + length, kCopy, best.start + 4 + gammaBits(length), viaAnchor(anchorRecords_[best.offset] - 1, best.offset, length));
       });
     }
   }
@@ -427,7 +430,7 @@ class Parser {
   size_t longCopy(size_t i, uint32_t longest) {
     const uint32_t length = longest < rules_.longest ? longest : rules_.longest;
     uint32_t offset = 0;
-    for (const Copy& c : frontier_.live())
+    for (const Copy& c : frontier_)
       if (c.length >= length) {
         offset = c.offset;
         break;
@@ -435,10 +438,10 @@ class Parser {
     const std::pair<int, uint32_t> from = copyStart(i, offset);
     uint32_t cost = from.second + gammaBits(length - lengthAdjust(offset, rules_));
     Back how = viaState(Kind::Copy, from.first, offset, length);
-    for (const Copy& c : frontier_.live()) {
-      const uint32_t rep = uint32_t(singles_[i] + c.note.anchor) + 4 + gammaBits(length);
-      if (c.note.record && !c.fresh && c.length >= length && rep < cost)
-        cost = rep, offset = c.offset, how = viaAnchor(c.note.record - 1, c.offset, length);
+    for (const Copy& c : frontier_) {
+      if (c.note.anchor == kNoAnchor || c.fresh || c.length < length) continue;
+      const uint32_t rep = uint32_t(prefix_ + c.note.anchor) + 4 + gammaBits(length);
+      if (rep < cost) cost = rep, offset = c.offset, how = viaAnchor(anchorRecords_[c.offset] - 1, c.offset, length);
     }
     finish(i);
     for (size_t k = i + 1; k < i + length; ++k) {
@@ -451,23 +454,46 @@ class Parser {
     return i + length;
   }
 
+  // The steps from the end back to the first byte, then put in order. The
+  // single bytes are worked out again as singleBytes chose them.
   void walkBack(size_t j, int state, std::vector<Step>& steps) {
     steps.clear();
-    Back b = back_[3 * j + size_t(state)];
+    bool recorded = false;  // b is an anchor's record, not copyBack_[j]
+    Back b{};
     while (j > 1) {
+      if (state != kCopy) {
+        const int from = state == kLit ? int(litFrom_[j]) : int(kDirty);
+        steps.push_back(from == kDirty ? dirtyStep(j - 1, state == kLit) : singleStep(data_, j - 1));
+        state = from;
+        --j;
+        continue;
+      }
+      if (!recorded) b = copyBack_[j];
+      recorded = false;
       if (b.link & kAnchorLink) {
         steps.push_back({Kind::Rep, b.offset, b.length});
         j -= b.length;
         const Record& r = records_[b.link & ~kAnchorLink];
         for (; j > r.position; --j) steps.push_back(singleStep(data_, j - 1));
         b = r.back;
+        recorded = true;
         continue;
       }
       steps.push_back({Kind(b.link & 7), b.offset, b.length});
       j -= b.length;
-      b = back_[3 * j + ((b.link >> 3) & 3)];
+      state = int((b.link >> 3) & 3);
     }
     std::reverse(steps.begin(), steps.end());
+  }
+
+  // A single byte before the first copy, to VRAM: 111 from a byte whose byte
+  // before is equal (that one clears the carry: `safe`), else 111 0 for
+  // 0x00, else a literal.
+  Step dirtyStep(size_t i, bool safe) const {
+    if (safe)
+      for (unsigned o = 1; o <= 15 && o + 1 <= i; ++o)
+        if (data_[i - o] == data_[i] && data_[i - o - 1] == data_[i]) return {Kind::Byte, uint16_t(o), 1};
+    return {data_[i] == 0 ? Kind::Byte : Kind::Literal, 0, 1};
   }
 
   // The anchor of a long copy, settled once its end has been taken up.
@@ -483,14 +509,23 @@ class Parser {
   uint32_t nice_, cap_;
   CopyFinder frontier_;
   NearBytes bytes_;
-  std::vector<int32_t> singles_;
+  int64_t prefix_ = 0;  // P at the position being taken up
   std::vector<Slot> ring_;
-  std::vector<Back> back_;
-  std::vector<Anchor> anchors_;
+  // How each position's state after a copy was reached; the state after a
+  // single byte needs only the state before it (the byte's step follows from
+  // the data), the one before the first copy nothing.
+  std::vector<Back> copyBack_;
+  std::vector<uint8_t> litFrom_;
+  std::vector<int32_t> anchors_;
+  std::vector<uint32_t> anchorRecords_;
   std::vector<Record> records_;
   std::vector<Rep> reps_;
   // The runs that end at a position, by position % 3.
-  std::vector<Due> due_[3];
+  struct DueList {
+    size_t count = 0;
+    Due at[kMostDue];
+  };
+  DueList due_[3];
   Deferred deferred_{0, 0, {}, 0, 0};
   Far far_[kRecentFar] = {};
   size_t farCount_ = 0;
