@@ -12,9 +12,13 @@ CopyFinder::CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest)
     : data_(data),
       nearWindow_(farthest < kNearWindow ? farthest : kNearWindow),
       near_(data, 2, nearWindow_),
-      far_(data, 3, farthest) {}
+      far_(data, 3, farthest),
+      runs_(data.size()) {
+  for (size_t k = data.size(); k-- > 0;)
+    runs_[k] = k + 1 < data.size() && data[k + 1] == data[k] ? uint8_t(runs_[k + 1] < 255 ? runs_[k + 1] + 1 : 255) : 1;
+}
 
-void CopyFinder::advance(size_t i) {
+void CopyFinder::advance(size_t i, bool look) {
   const size_t n = data_.size();
   size_t kept = 0;
   longest_ = 0;
@@ -30,6 +34,11 @@ void CopyFinder::advance(size_t i) {
   startCount_ = 0;
   near_.prefetch(i);
   far_.prefetch(i);
+  if (!look) {
+    if (i + 2 <= n) near_.insert(i - 1);
+    if (i + 3 <= n) far_.insert(i - 1);
+    return;
+  }
   if (i + 2 <= n) {
     near_.insert(i - 1);
     near_.forEachStart(i, [&](size_t p) {
@@ -50,17 +59,28 @@ void CopyFinder::advance(size_t i) {
 // The copy from p to i (verify: the chain's key was hashed, so its bytes
 // may differ).
 void CopyFinder::offer(size_t i, size_t p, bool verify) {
-  const size_t n = data_.size();
-  const uint8_t* a = data_.data() + i;
-  const uint8_t* b = data_.data() + p;
-  const size_t most = n - i;
-  size_t length = verify ? 0 : 2;
-  while (length < most && a[length] == b[length]) ++length;
+  if (!verify && (data_[i] != data_[p] || data_[i + 1] != data_[p + 1])) return;
+  const size_t length = agreement(i, p);
   if (length < (verify ? 3u : 2u)) return;
   const Copy c{uint32_t(i - p), uint32_t(length), true, {}};
   if (startCount_ < kMostStarts) starts_[startCount_++] = c;
   else if (c.length > starts_[kMostStarts - 1].length) starts_[kMostStarts - 1] = c;  // the longest stays
   if (length > longest_) longest_ = uint32_t(length);
+}
+
+// How far the bytes from p and from i agree, a run of equal bytes at a
+// time: where two runs of the same byte but of different lengths meet, the
+// agreement ends with the shorter (so a copy along a long run costs a step
+// per 255 bytes, not one per byte).
+size_t CopyFinder::agreement(size_t i, size_t p) const {
+  const size_t n = data_.size();
+  size_t length = 0;
+  while (i + length < n && data_[i + length] == data_[p + length]) {
+    const unsigned a = runs_[i + length], b = runs_[p + length];
+    length += a < b ? a : b;
+    if (a != b && (a < 255 || b < 255)) break;
+  }
+  return length;
 }
 
 // The new starts join the offsets that go on, in offset order (both lists

@@ -39,8 +39,9 @@ class CopyFinder {
 
   CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest);
 
-  // Positions 1, 2, ... in order, none left out.
-  void advance(size_t i);
+  // Positions 1, 2, ... in order, none left out. look = false: inside a copy
+  // taken whole, where no new copy is wanted (those agreeing go on).
+  void advance(size_t i, bool look = true);
 
   // Offsets rising; lengths of at least 2 (at least 3 when the copy started
   // beyond 1279 back). Up to kMostLive of them: the nearest, and the longest.
@@ -53,12 +54,14 @@ class CopyFinder {
 
  private:
   void offer(size_t i, size_t p, bool verify);
+  size_t agreement(size_t i, size_t p) const;
   void merge();
   void trim();
 
   const std::vector<uint8_t>& data_;
   uint32_t nearWindow_;
   lz::ChainIndex near_, far_;
+  std::vector<uint8_t> runs_;  // how many equal bytes start at each position, up to 255
   Copy live_[kMostLive + kMostStarts];
   Copy starts_[kMostStarts];
   size_t liveCount_ = 0, startCount_ = 0;

@@ -445,7 +445,7 @@ class Parser {
     }
     finish(i);
     for (size_t k = i + 1; k < i + length; ++k) {
-      frontier_.advance(k);
+      frontier_.advance(k, false);
       bytes_.advance(k);
       finish(k);
     }
