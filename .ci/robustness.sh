@@ -54,5 +54,7 @@ build_targets=()
 [[ -f image/tilemap/main.cpp ]] && targets+=(tilemap) && build_targets+=(tilemap_fuzz)
 [[ -f music/CMakeLists.txt ]] && targets+=(tunepress) && build_targets+=(tunepress)
 [[ -f map/CMakeLists.txt ]] && targets+=(cellswap) && build_targets+=(cellswap)
+[[ -f image/compress/zx7.cpp ]] && targets+=(zx7 aplib zx7-decode aplib-decode) &&
+  build_targets+=(zx7_fuzz aplib_fuzz zx7_decode_fuzz aplib_decode_fuzz)
 cmake --build build-fuzz -j"$jobs" --target "${build_targets[@]}"
 FUZZ_BUILD=build-fuzz FUZZ_SECONDS=${FUZZ_SECONDS:-60} fuzz/run.sh "${targets[@]}"

@@ -4,7 +4,8 @@
 # limit (a sanitizer report, a signal, a hang, or any other status).
 #
 # Usage: fuzz/replay.sh TARGET BUILD-FOLDER FILE...
-#   TARGET is tilecut, tilemap, tunepress or cellswap; BUILD-FOLDER is a fuzz build
+#   TARGET is tilecut, tilemap, tunepress, cellswap, zx7, aplib, zx7-decode or
+#   aplib-decode; BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
 # A run that ends with exit status 0 must have left a complete output:
 #   tunepress  an sn7 stream: loop word 0 or inside the stream, no codes
@@ -12,6 +13,8 @@
 #              between the loop word's offset and the end when it loops, and
 #              the summary line giving its length;
 #   cellswap   every whole entry of the input converted;
+#   zx7, aplib, zx7-decode, aplib-decode  checked by their harnesses (see
+#              each one's source), which write nothing;
 #   tilecut    checked by tilecut_fuzz itself (the pattern file is half the
 #              pixel count, the palette file a multiple of 16 up to 256);
 #   tilemap    checked by tilemap_fuzz itself (see tilemap_fuzz.cpp): TILES
@@ -45,6 +48,7 @@ case $target in
   tilemap) program=$build/fuzz/tilemap_fuzz ;;
   tunepress) program=$build/music/tunepress ;;
   cellswap) program=$build/map/cellswap ;;
+  zx7 | aplib | zx7-decode | aplib-decode) program=$build/fuzz/${target//-/_}_fuzz ;;
   *) echo "replay.sh: unknown target $target" >&2; exit 2 ;;
 esac
 [[ -x $program ]] || { echo "replay.sh: $program not built" >&2; exit 2; }
@@ -160,7 +164,7 @@ for input in "$@"; do
   [[ -f $input ]] || continue
   rm -rf "$work/run" && mkdir "$work/run"
   case $target in
-    tilecut | tilemap) args=("$input" "$work/run") ;;
+    tilecut | tilemap | zx7 | aplib | zx7-decode | aplib-decode) args=("$input" "$work/run") ;;
     tunepress) args=("$input" "$work/run/out.sn7") ;;
     cellswap) args=("$input" "$work/run/out.bin") ;;
   esac

@@ -2,7 +2,8 @@
 # Fuzzes the programs with AFL++ for a bounded time and fails on any crash,
 # hang, leak or sanitizer report.
 #
-# Usage: fuzz/run.sh [TARGET...]      (default: tilecut tilemap tunepress cellswap)
+# Usage: fuzz/run.sh [TARGET...]      (default: tilecut tilemap tunepress cellswap
+#                                     zx7 aplib zx7-decode aplib-decode)
 # Settings (environment):
 #   FUZZ_BUILD     fuzz build folder, see fuzz/CMakeLists.txt (default build-fuzz)
 #   FUZZ_SECONDS   fuzzing time of each target (default 60); targets run side by side
@@ -33,7 +34,7 @@ faults_dir=${FUZZ_FAULTS:-$build/fuzz-faults}
 plain=""
 if [[ -n ${FUZZ_PLAIN_BUILD:-} ]]; then plain=$(cd "$FUZZ_PLAIN_BUILD" && pwd) || exit 2; fi
 targets=("$@")
-((${#targets[@]})) || targets=(tilecut tilemap tunepress cellswap)
+((${#targets[@]})) || targets=(tilecut tilemap tunepress cellswap zx7 aplib zx7-decode aplib-decode)
 
 command -v afl-fuzz >/dev/null || { echo "run.sh: afl-fuzz not found (Debian package afl++)" >&2; exit 2; }
 
@@ -66,6 +67,7 @@ program_of() {
     tilemap) echo "$from/fuzz/tilemap_fuzz" ;;
     tunepress) echo "$from/music/tunepress" ;;
     cellswap) echo "$from/map/cellswap" ;;
+    zx7 | aplib | zx7-decode | aplib-decode) echo "$from/fuzz/${1//-/_}_fuzz" ;;
   esac
 }
 
@@ -79,7 +81,7 @@ start_instance() {
   mkdir -p "$out"
   if ((n == 0)); then role=(-M main); else role=(-S "s$n"); fi
   case $target in
-    tilecut | tilemap) args=("$program" @@ "$out") ;;
+    tilecut | tilemap | zx7 | aplib | zx7-decode | aplib-decode) args=("$program" @@ "$out") ;;
     tunepress) args=("$program" @@ "$out/out.sn7") ;;
     cellswap) args=("$program" @@ "$out/out.bin") ;;
   esac
