@@ -439,8 +439,9 @@ class Parser {
     uint32_t cost = from.second + gammaBits(length - lengthAdjust(offset, rules_));
     Back how = viaState(Kind::Copy, from.first, offset, length);
     for (const Copy& c : frontier_) {
-      if (c.note.anchor == kNoAnchor || c.fresh || c.length < length) continue;
-      const uint32_t rep = uint32_t(prefix_ + c.note.anchor) + 4 + gammaBits(length);
+      const int32_t anchor = c.fresh ? anchors_[c.offset] : c.note.anchor;  // a new run's note is not made yet
+      if (anchor == kNoAnchor || c.length < length) continue;
+      const uint32_t rep = uint32_t(prefix_ + anchor) + 4 + gammaBits(length);
       if (rep < cost) cost = rep, offset = c.offset, how = viaAnchor(anchorRecords_[c.offset] - 1, c.offset, length);
     }
     finish(i);

@@ -54,6 +54,8 @@ void expectLoads(const Bytes& data) {
   for (AplibLoader l : kLoaders) EXPECT_EQ(load(tiles.stream, l), hex(data)) << name(l);
 }
 
+void expectNoWorseThanGreedy(const Bytes& data);
+
 const Bytes kExample = {0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x00, 0x43, 0x00, 0x44, 0x00, 0x44, 0x43, 0x00};
 const Bytes kExampleStream = {0x41, 0x51, 0x42, 0x02, 0xc1, 0x43, 0xc9, 0x44, 0x06, 0x0a, 0xc0, 0x00};
 
@@ -207,6 +209,17 @@ TEST(AplibCompress, CopiesToVramStopAt255Bytes) {
       EXPECT_NE(load(ram, AplibLoader::VramCarryClear).find("256 or more"), std::string::npos);
     }
   }
+}
+
+// A run taken whole right after a copy from the same offset and one literal
+// is a copy from R0 (found by fuzzing: it was written with its offset, one
+// byte longer than the greedy encoder's stream): 22 bytes a6, 257 bytes c3.
+TEST(AplibCompress, ALongRunTakenWholeIsACopyFromR0WhereR0Agrees) {
+  Bytes data(22, 0xa6);
+  data.resize(22 + 257, 0xc3);
+  expectLoads(data);
+  EXPECT_EQ(aplibCompress(data).size(), 9u);  // the first byte, 21 from 1 back, a literal, 256 from R0, the end
+  expectNoWorseThanGreedy(data);
 }
 
 // A copy of 8 bytes from exactly `offset` back, across a run of zeros (which
