@@ -16,10 +16,29 @@ CopyFinder::CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest)
       runs_(data.size()) {
   for (size_t k = data.size(); k-- > 0;)
     runs_[k] = k + 1 < data.size() && data[k + 1] == data[k] ? uint8_t(runs_[k + 1] < 255 ? runs_[k + 1] + 1 : 255) : 1;
+  for (size_t k = 0; k < data.size();) {
+    size_t end = k + 1;
+    while (end < data.size() && data[end] == data[k]) ++end;
+    if (end - k >= 255) longRuns_.insert(longRuns_.end(), {uint32_t(k), uint32_t(end)});
+    k = end;
+  }
 }
 
-void CopyFinder::advance(size_t i, bool look) {
-  const size_t n = data_.size();
+// How many equal bytes start at `at` (runs_ says 255 for 255 or more: the
+// run's end is then looked up).
+size_t CopyFinder::runLeft(size_t at) const {
+  if (runs_[at] < 255) return runs_[at];
+  size_t lo = 0, hi = longRuns_.size() / 2;  // the last run starting at or before `at`
+  while (hi - lo > 1) {
+    const size_t mid = (lo + hi) / 2;
+    if (longRuns_[2 * mid] <= at) lo = mid;
+    else hi = mid;
+  }
+  return longRuns_[2 * lo + 1] - at;
+}
+
+// The offsets agreeing at the position before agree one byte less here.
+void CopyFinder::shift() {
   size_t kept = 0;
   longest_ = 0;
   for (size_t k = 0; k < liveCount_; ++k) {
@@ -32,34 +51,71 @@ void CopyFinder::advance(size_t i, bool look) {
   }
   liveCount_ = kept;
   startCount_ = 0;
+}
+
+void CopyFinder::insert(size_t i) {
   near_.prefetch(i);
   far_.prefetch(i);
-  if (!look) {
-    if (i + 2 <= n) near_.insert(i - 1);
-    if (i + 3 <= n) far_.insert(i - 1);
-    return;
-  }
-  if (i + 2 <= n) {
-    near_.insert(i - 1);
+  if (i + 2 <= data_.size()) near_.insert(i - 1);
+  if (i + 3 <= data_.size()) far_.insert(i - 1);
+}
+
+void CopyFinder::advance(size_t i) {
+  const size_t n = data_.size();
+  shift();
+  insert(i);
+  if (passed_) return rebuild(i);
+  if (i + 2 <= n)
     near_.forEachStart(i, [&](size_t p) {
       offer(i, p, false);
       return true;
     });
-  }
-  if (i + 3 <= n) {
-    far_.insert(i - 1);
+  if (i + 3 <= n)
     far_.forEachStart(i, [&](size_t p) {
       if (i - p > nearWindow_) offer(i, p, true);
       return true;
     });
-  }
+  if (startCount_) merge();
+}
+
+uint32_t CopyFinder::pass(size_t i) {
+  const size_t n = data_.size();
+  shift();
+  insert(i);
+  passed_ = true;
+  size_t farthest = 0;
+  auto probe = [&](size_t p) {
+    const size_t length = agreement(i, p);
+    if (length > farthest) farthest = length;
+    return true;
+  };
+  if (i + 2 <= n) near_.forEachStart(i, probe);
+  if (i + 3 <= n) far_.forEachStart(i, [&](size_t p) { return i - p <= nearWindow_ || probe(p); });
+  return uint32_t(farthest);
+}
+
+// Every offset agreeing at i that the list does not hold (the walk takes
+// each chain entry, not only the copies starting at i), as fresh ones.
+void CopyFinder::rebuild(size_t i) {
+  const size_t n = data_.size();
+  passed_ = false;
+  auto add = [&](size_t p, bool verify) {
+    for (size_t k = 0; k < liveCount_; ++k)
+      if (live_[k].offset == i - p) return true;
+    offer(i, p, verify);
+    return startCount_ < kMostStarts;
+  };
+  if (i + 2 <= n) near_.forEach(i, [&](size_t p) { return add(p, false); });
+  if (i + 3 <= n) far_.forEach(i, [&](size_t p) { return i - p <= nearWindow_ || add(p, true); });
   if (startCount_) merge();
 }
 
 // The copy from p to i (verify: the chain's key was hashed, so its bytes
 // may differ).
 void CopyFinder::offer(size_t i, size_t p, bool verify) {
-  if (!verify && (data_[i] != data_[p] || data_[i + 1] != data_[p + 1])) return;
+  const uint8_t* a = data_.data() + i;
+  const uint8_t* b = data_.data() + p;
+  if (a[0] != b[0] || a[1] != b[1] || (verify && a[2] != b[2])) return;  // a hashed key's collision
   const size_t length = agreement(i, p);
   if (length < (verify ? 3u : 2u)) return;
   const Copy c{uint32_t(i - p), uint32_t(length), true, {}};
@@ -68,17 +124,21 @@ void CopyFinder::offer(size_t i, size_t p, bool verify) {
   if (length > longest_) longest_ = uint32_t(length);
 }
 
-// How far the bytes from p and from i agree, a run of equal bytes at a
-// time: where two runs of the same byte but of different lengths meet, the
-// agreement ends with the shorter (so a copy along a long run costs a step
-// per 255 bytes, not one per byte).
+// How far the bytes from p and from i agree, along runs of equal bytes a
+// run at a time: where two runs of the same byte but of different lengths
+// meet, the agreement ends with the shorter (so a copy along a long run
+// costs a step, not one per byte).
 size_t CopyFinder::agreement(size_t i, size_t p) const {
   const size_t n = data_.size();
   size_t length = 0;
   while (i + length < n && data_[i + length] == data_[p + length]) {
-    const unsigned a = runs_[i + length], b = runs_[p + length];
+    if (runs_[i + length] < 8 || runs_[p + length] < 8) {  // short runs: a byte at a time
+      ++length;
+      continue;
+    }
+    const size_t a = runLeft(i + length), b = runLeft(p + length);
     length += a < b ? a : b;
-    if (a != b && (a < 255 || b < 255)) break;
+    if (a != b) break;
   }
   return length;
 }

@@ -39,9 +39,18 @@ class CopyFinder {
 
   CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest);
 
-  // Positions 1, 2, ... in order, none left out. look = false: inside a copy
-  // taken whole, where no new copy is wanted (those agreeing go on).
-  void advance(size_t i, bool look = true);
+  // Positions 1, 2, ... in order, none left out.
+  void advance(size_t i);
+
+  // Inside a copy taken whole, instead of advance: the chains take the
+  // position, the offsets agreeing go on, and no new copy joins them. Returns
+  // how far the farthest copy starting at i agrees (0: none). The next call
+  // of advance, or rebuild, finds every offset agreeing there.
+  uint32_t pass(size_t i);
+
+  // At the position just passed: every offset agreeing there (not only
+  // those starting there) joins the list, as fresh ones.
+  void rebuild(size_t i);
 
   // Offsets rising; lengths of at least 2 (at least 3 when the copy started
   // beyond 1279 back). Up to kMostLive of them: the nearest, and the longest.
@@ -54,7 +63,10 @@ class CopyFinder {
 
  private:
   void offer(size_t i, size_t p, bool verify);
+  void shift();
+  void insert(size_t i);
   size_t agreement(size_t i, size_t p) const;
+  size_t runLeft(size_t at) const;
   void merge();
   void trim();
 
@@ -62,10 +74,12 @@ class CopyFinder {
   uint32_t nearWindow_;
   lz::ChainIndex near_, far_;
   std::vector<uint8_t> runs_;  // how many equal bytes start at each position, up to 255
+  std::vector<uint32_t> longRuns_;  // runs of 255 bytes or more: start, end (one past), in order
   Copy live_[kMostLive + kMostStarts];
   Copy starts_[kMostStarts];
   size_t liveCount_ = 0, startCount_ = 0;
   uint32_t longest_ = 0;
+  bool passed_ = false;  // positions went by through pass()
 };
 
 }  // namespace aplib

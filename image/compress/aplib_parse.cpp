@@ -18,7 +18,8 @@
 // number of bits below v's top bit.
 //
 // Copies are tried to every length up to kDense, then to the longest length
-// of each gamma size and to where they stop agreeing. A copy of kNice bytes
+// of each gamma size and to where they stop agreeing (to VRAM, at most 255
+// bytes). A copy of kNice bytes
 // or more is taken whole without looking inside it.
 #include "aplib_parse.hpp"
 
@@ -30,7 +31,7 @@ namespace aplib {
 
 namespace {
 
-constexpr uint32_t kNice = 256;
+constexpr uint32_t kNice = 1024;
 constexpr size_t kRing = 2 * kNice;  // above the farthest a relaxed copy reaches
 constexpr uint32_t kDense = 32;
 constexpr uint32_t kNoCost = 0xFFFFFFFF;
@@ -129,8 +130,8 @@ class Parser {
   Parser(const std::vector<uint8_t>& data, const Rules& rules)
       : data_(data),
         rules_(rules),
-        nice_(rules.longest < kNice ? rules.longest : kNice),
-        cap_(nice_ - 1),
+        nice_(kNice),
+        cap_(rules.longest < kNice - 1 ? rules.longest : kNice - 1),
         frontier_(data, rules.farthest),
         bytes_(data),
         ring_(kRing),
@@ -141,7 +142,7 @@ class Parser {
 
   bool run(std::vector<Step>& steps) {
     const size_t n = data_.size();
-    records_.reserve(n / 8);
+    records_.reserve(n / 4);
     slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
     for (size_t i = 1; i < n;) {
       frontier_.advance(i);
@@ -354,6 +355,7 @@ class Parser {
     const uint32_t cleanCost = slot(i).cost[clean];
     uint32_t best = kNoCost;
     Back how{};
+    if (c.length > cap_) return;  // to VRAM, too long for one copy: no copy to its end yet
     if (c.length >= shortestCopy(c.offset, rules_)) {
       const std::pair<int, uint32_t> from = copyStart(i, c.offset);
       if (from.second != kNoCost) {
@@ -425,34 +427,73 @@ class Parser {
     far_[0] = f;
   }
 
-  // A copy of nice_ bytes or more: taken whole (to VRAM, 255 bytes of it)
-  // from the cheapest state, or from R0 where an anchor agrees that far.
-  size_t longCopy(size_t i, uint32_t longest) {
+  // A copy of nice_ bytes or more being taken whole: where it ends, its
+  // cost and step, and what it costs before its length's code (so that it
+  // can be cut shorter); the nearest offset agreeing to its end.
+  struct Long {
+    size_t end, agrees;  // agrees: where its offset stops agreeing (past end when capped)
+    uint32_t cost, base, adjust, shortest;
+    Back how;
+    uint32_t nearest, nearestAdjust, nearestShortest;
+  };
+
+  // The cheapest long copy from i: from the nearest offset agreeing
+  // `longest` bytes (to VRAM 255 of them), or from R0 where an anchor agrees
+  // that far.
+  Long longAt(size_t i, uint32_t longest) {
     const uint32_t length = longest < rules_.longest ? longest : rules_.longest;
-    uint32_t offset = 0;
+    uint32_t nearest = 0;
     for (const Copy& c : frontier_)
       if (c.length >= length) {
-        offset = c.offset;
+        nearest = c.offset;
         break;
       }
-    const std::pair<int, uint32_t> from = copyStart(i, offset);
-    uint32_t cost = from.second + gammaBits(length - lengthAdjust(offset, rules_));
-    Back how = viaState(Kind::Copy, from.first, offset, length);
+    const std::pair<int, uint32_t> from = copyStart(i, nearest);
+    const uint32_t adjust = lengthAdjust(nearest, rules_), shortest = shortestCopy(nearest, rules_);
+    Long l{i + length, i + longest, from.second + gammaBits(length - adjust), from.second, adjust, shortest,
+           viaState(Kind::Copy, from.first, nearest, length), nearest, adjust, shortest};
     for (const Copy& c : frontier_) {
       const int32_t anchor = c.fresh ? anchors_[c.offset] : c.note.anchor;  // a new run's note is not made yet
       if (anchor == kNoAnchor || c.length < length) continue;
-      const uint32_t rep = uint32_t(prefix_ + anchor) + 4 + gammaBits(length);
-      if (rep < cost) cost = rep, offset = c.offset, how = viaAnchor(anchorRecords_[c.offset] - 1, c.offset, length);
+      const uint32_t base = uint32_t(prefix_ + anchor) + 4;
+      if (base + gammaBits(length) < l.cost)
+        l.agrees = i + c.length, l.cost = base + gammaBits(length), l.base = base, l.adjust = 0, l.shortest = 2,
+        l.how = viaAnchor(anchorRecords_[c.offset] - 1, c.offset, length);
     }
+    return l;
+  }
+
+  // A long copy is taken whole: nothing inside it is relaxed. But it may
+  // start later, from a state reached inside it (by a copy from before i),
+  // the nearest offset going on to the same end; and where a long copy
+  // starting inside it agrees farther, it is cut there and that one taken.
+  size_t longCopy(size_t i, uint32_t longest) {
+    Long l = longAt(i, longest);
     finish(i);
-    for (size_t k = i + 1; k < i + length; ++k) {
-      frontier_.advance(k, false);
+    for (size_t k = i + 1; k < l.end; ++k) {
+      const uint32_t farthest = frontier_.pass(k);
       bytes_.advance(k);
+      const uint32_t rest = uint32_t(l.end - k);
+      if (rest >= l.nearestShortest) {
+        const std::pair<int, uint32_t> inside = copyStart(k, l.nearest);
+        const uint32_t cost = inside.second + gammaBits(rest - l.nearestAdjust);
+        if (inside.second != kNoCost && cost < l.cost)
+          l.cost = cost, l.base = inside.second, l.adjust = l.nearestAdjust, l.shortest = l.nearestShortest,
+          l.how = viaState(Kind::Copy, inside.first, l.nearest, rest);
+      }
+      const uint32_t done = uint32_t(k - (l.end - l.how.length));  // bytes of the copy taken so far
+      if (farthest >= nice_ && k + farthest > l.agrees && done >= l.shortest) {
+        Back cut = l.how;
+        cut.length = uint16_t(done);
+        reach(k, kCopy, l.base + gammaBits(done - l.adjust), cut);
+        frontier_.rebuild(k);
+        l = longAt(k, frontier_.longest());
+      }
       finish(k);
     }
-    reach(i + length, kCopy, cost, how);
-    deferred_ = {offset, cost, how, i + length, length};
-    return i + length;
+    reach(l.end, kCopy, l.cost, l.how);
+    deferred_ = {l.how.offset, l.cost, l.how, l.end, l.how.length};
+    return l.end;
   }
 
   // The steps from the end back to the first byte, then put in order. The

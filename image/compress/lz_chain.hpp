@@ -38,6 +38,21 @@ class ChainIndex {
     }
   }
 
+  // Calls visit(p) for every position p added so far within the window back
+  // from i that shares its key, copies that go on from i - 1 included.
+  // Nearest first; stops when visit returns false.
+  template <typename Visit>
+  void forEach(size_t i, Visit visit) const {
+    const int32_t head = head_[key(i)];
+    if (head < 0) return;
+    for (size_t p = size_t(head); i - p <= window_;) {
+      if (!visit(p)) return;
+      const uint16_t back = links_[p & mask_].prev;
+      if (back == 0 || back > p) return;
+      p -= back;
+    }
+  }
+
   // Calls visit(p) for the positions p added so far within the window back
   // from i (i >= 1, i + keyBytes <= data.size()) that share its key and do
   // not go on a copy from i - 1: p = 0, or data[p - 1] != data[i - 1].

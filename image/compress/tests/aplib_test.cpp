@@ -279,6 +279,27 @@ void expectNoWorseThanGreedy(const Bytes& data) {
   }
 }
 
+// Long stretches (over 256 bytes, which the encoder takes whole) copied from
+// earlier at random offsets or repeating a short pattern, overlapping one
+// another: where a copy taken whole meets one that starts inside it and
+// reaches farther (found by fuzzing), or other copies that start inside it.
+TEST(AplibCompress, LongCopiesOverlappingOneAnotherNeverLoseToTheGreedyEncoder) {
+  std::mt19937 rng(17);
+  for (int t = 0; t < 40; ++t) {
+    Bytes data(40 + rng() % 60);
+    for (uint8_t& v : data) v = uint8_t(rng());
+    while (data.size() < 3000) {
+      const size_t length = 20 + rng() % 700;
+      const size_t offset = rng() % 2 ? 1 + rng() % 4 : 1 + rng() % data.size();
+      for (size_t k = 0; k < length; ++k) data.push_back(data[data.size() - offset]);
+      for (size_t k = rng() % 3; k > 0; --k) data.push_back(uint8_t(rng()));
+    }
+    SCOPED_TRACE(t);
+    expectLoads(data);
+    expectNoWorseThanGreedy(data);
+  }
+}
+
 TEST(AplibCompress, RandomDataRoundTripsAndNeverLosesToTheGreedyEncoder) {
   std::mt19937 rng(3);
   for (int t = 0; t < 60; ++t) {
