@@ -25,7 +25,7 @@ using Bytes = std::vector<uint8_t>;
 using smsdecode::AplibLoader;
 
 // The greedy encoder's search grows with the data times the window.
-constexpr size_t kMost = 4096;
+constexpr size_t kMost = 2048;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "aplib_fuzz: %s\n", what.c_str());
