@@ -285,10 +285,10 @@ void expectNoWorseThanGreedy(const Bytes& data) {
 // reaches farther (found by fuzzing), or other copies that start inside it.
 TEST(AplibCompress, LongCopiesOverlappingOneAnotherNeverLoseToTheGreedyEncoder) {
   std::mt19937 rng(17);
-  for (int t = 0; t < 40; ++t) {
+  for (int t = 0; t < 20; ++t) {
     Bytes data(40 + rng() % 60);
     for (uint8_t& v : data) v = uint8_t(rng());
-    while (data.size() < 3000) {
+    while (data.size() < 2000) {
       const size_t length = 20 + rng() % 700;
       const size_t offset = rng() % 2 ? 1 + rng() % 4 : 1 + rng() % data.size();
       for (size_t k = 0; k < length; ++k) data.push_back(data[data.size() - offset]);

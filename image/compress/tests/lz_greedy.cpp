@@ -34,6 +34,7 @@ Match longestAt(const Bytes& d, size_t i, size_t farthest, size_t longest) {
   Match best;
   const size_t most = d.size() - i < longest ? d.size() - i : longest;
   for (size_t o = 1; o <= i && o <= farthest && best.length < most; ++o) {
+    if (best.length > 0 && d[i + best.length] != d[i + best.length - o]) continue;  // cannot copy more
     size_t l = 0;
     while (l < most && d[i + l] == d[i + l - o]) ++l;
     if (l > best.length) best = {l, o};

@@ -153,7 +153,7 @@ TEST(Zx7Compress, EqualsTheExhaustiveSearchOnSmallData) {
     const unsigned values = 1 + rng() % 4;
     Bytes data(n);
     for (size_t k = 0; k < n; ++k)
-      data[k] = k > 130 && rng() % 3 == 0 ? data[k - 120 - rng() % 20] : uint8_t(rng() % values);
+      data[k] = k > 140 && rng() % 3 == 0 ? data[k - 120 - rng() % 20] : uint8_t(rng() % values);
     SCOPED_TRACE(hex(data));
     const Bytes stream = zx7Compress(data);
     expectRoundTrip(data, stream);
