@@ -55,8 +55,12 @@ constexpr uint32_t kAnchorLink = 0x80000000;
 Back viaState(Kind kind, int state, uint32_t offset, uint32_t length) {
   return {uint32_t(kind) | uint32_t(state) << 3, uint16_t(offset), uint16_t(length)};
 }
-Back viaAnchor(uint32_t record, uint32_t offset, uint32_t length) {
-  return {kAnchorLink | record, uint16_t(offset), uint16_t(length)};
+// A copy from R0 names its anchor by offset until it is kept (stored as a
+// state's way, or as an anchor's): then by the anchor's record, made at that
+// moment (the anchor of that offset may change later).
+constexpr uint32_t kUnrecorded = 0x7FFFFFFF;
+Back viaAnchor(uint32_t offset, uint32_t length) {
+  return {kAnchorLink | kUnrecorded, uint16_t(offset), uint16_t(length)};
 }
 
 struct Slot {
@@ -65,7 +69,7 @@ struct Slot {
 
 // Per offset, what a copy from R0 with that offset starts from: the cost at
 // the end of a copy from that offset, less P there (kNoAnchor: none yet);
-// and apart (read only when one is taken), 1 + the index of its record.
+// and apart (read only when one is kept), that copy.
 constexpr int32_t kNoAnchor = INT32_MAX;
 
 // A run that ends at a position: its offset and cheapest copy to the end.
@@ -138,11 +142,11 @@ class Parser {
         copyBack_(data.size() + 1),
         litFrom_(data.size() + 1),
         anchors_(std::min<size_t>(rules.farthest, data.size()) + 1, kNoAnchor),
-        anchorRecords_(anchors_.size(), 0) {}
+        anchorCopies_(anchors_.size()) {}
 
   bool run(std::vector<Step>& steps) {
     const size_t n = data_.size();
-    records_.reserve(n / 4);
+    records_.reserve(n / 16);
     slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
     for (size_t i = 1; i < n;) {
       frontier_.advance(i);
@@ -170,7 +174,7 @@ class Parser {
     Slot& s = slot(j);
     if (cost >= s.cost[state]) return;
     s.cost[state] = cost;
-    if (state == kCopy) copyBack_[j] = b;
+    if (state == kCopy) copyBack_[j] = recorded(b);
     else if (state == kLit) litFrom_[j] = uint8_t((b.link >> 3) & 3);
   }
 
@@ -369,7 +373,7 @@ class Parser {
     }
     if (note.anchor != kNoAnchor && useful(note.anchor, cleanCost)) {
       const uint32_t rep = uint32_t(prefix_ + note.anchor) + 4 + gammaBits(c.length);
-      if (rep < best) best = rep, how = viaAnchor(anchorRecords_[c.offset] - 1, c.offset, c.length);
+      if (rep < best) best = rep, how = viaAnchor(c.offset, c.length);
     }
     if (best != kNoCost) {
       reach(i + c.length, kCopy, best, how);
@@ -390,9 +394,8 @@ class Parser {
     if (cost == kNoCost || cost > slot(e).cost[cleanState(e)] + kRepSlack) return;
     const int32_t value = int32_t(int64_t(cost) - prefix_);
     if (value >= anchors_[offset]) return;
-    records_.push_back({uint32_t(e), how});
     anchors_[offset] = value;
-    anchorRecords_[offset] = uint32_t(records_.size());
+    anchorCopies_[offset] = {uint32_t(e), recorded(how), 0};
     if (offset > kNearWindow) rememberFar({offset, value, uint32_t(e)});
   }
 
@@ -412,7 +415,7 @@ class Parser {
       const uint32_t hi = reps_[k].length;
       if (lo > hi) continue;
       lengths(lo, hi, 0, [&](uint32_t length) {
-        reach(i + length, kCopy, best.start + 4 + gammaBits(length), viaAnchor(anchorRecords_[best.offset] - 1, best.offset, length));
+        reach(i + length, kCopy, best.start + 4 + gammaBits(length), viaAnchor(best.offset, length));
       });
     }
   }
@@ -458,7 +461,7 @@ class Parser {
       const uint32_t base = uint32_t(prefix_ + anchor) + 4;
       if (base + gammaBits(length) < l.cost)
         l.agrees = i + c.length, l.cost = base + gammaBits(length), l.base = base, l.adjust = 0, l.shortest = 2,
-        l.how = viaAnchor(anchorRecords_[c.offset] - 1, c.offset, length);
+        l.how = viaAnchor(c.offset, length);
     }
     return l;
   }
@@ -559,9 +562,29 @@ class Parser {
   std::vector<Back> copyBack_;
   std::vector<uint8_t> litFrom_;
   std::vector<int32_t> anchors_;
-  std::vector<uint32_t> anchorRecords_;
+  // Per offset, the copy its anchor stands for: where it ended, its way, and
+  // 1 + its record once a kept way refers to it (0: not yet).
+  struct AnchorCopy {
+    uint32_t position = 0;
+    Back back{};
+    uint32_t record = 0;
+  };
+  std::vector<AnchorCopy> anchorCopies_;
   std::vector<Record> records_;
   std::vector<Rep> reps_;
+  // The way b, a copy from R0 by its anchor's record: made now, once for
+  // each anchor an offset has had.
+  Back recorded(Back b) {
+    if ((b.link & ~kAnchorLink) != kUnrecorded || !(b.link & kAnchorLink)) return b;
+    AnchorCopy& a = anchorCopies_[b.offset];
+    if (!a.record) {
+      records_.push_back({a.position, a.back});
+      a.record = uint32_t(records_.size());
+    }
+    b.link = kAnchorLink | (a.record - 1);
+    return b;
+  }
+
   // The runs that end at a position, by position % 3.
   struct DueList {
     size_t count = 0;

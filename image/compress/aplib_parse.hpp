@@ -1,8 +1,7 @@
-// The aPLib parser: a shortest path over the format's costs in bits, with
-// the last offset (R0), whether the last tag was a literal, and (for the
-// to-VRAM loader) whether a copy has cleared the caller's carry yet, in the
-// state of each way of arriving at a position. A few of the cheapest
-// arrivals with different states are kept at each position.
+// The aPLib parser: a shortest path over the format's costs in bits. The
+// state at a position is whether the last tag was a literal, (to VRAM)
+// whether a copy has cleared the caller's carry yet, and R0, which is kept
+// apart per offset (see aplib_parse.cpp).
 #pragma once
 
 #include <cstddef>
