@@ -144,7 +144,8 @@ class Parser {
         anchors_(std::min<size_t>(rules.farthest, data.size()) + 1, kNoAnchor),
         anchorCopies_(anchors_.size()) {}
 
-  bool run(std::vector<Step>& steps) {
+  template <typename Each>
+  bool run(Each each) {
     const size_t n = data_.size();
     records_.reserve(n / 16);
     slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
@@ -158,7 +159,7 @@ class Parser {
     const Slot& end = slot(n);
     const int best = end.cost[kLit] <= end.cost[kCopy] ? kLit : kCopy;
     if (end.cost[best] == kNoCost) return false;
-    walkBack(n, best, steps);
+    walkBack(n, best, each);
     return true;
   }
 
@@ -499,36 +500,46 @@ class Parser {
     return l.end;
   }
 
-  // The steps from the end back to the first byte, then put in order. The
-  // single bytes are worked out again as singleBytes chose them.
-  void walkBack(size_t j, int state, std::vector<Step>& steps) {
-    steps.clear();
+  // The steps from the end back to the first byte, then handed on in order.
+  // The single bytes are worked out again as singleBytes chose them. The
+  // steps go into copyBack_ from its end (each step takes at least one
+  // position, so the slot written has always been read already).
+  template <typename Each>
+  void walkBack(size_t j, int state, Each each) {
+    size_t out = copyBack_.size();
+    auto put = [&](const Step& s) { copyBack_[--out] = {uint32_t(s.kind), s.offset, uint16_t(s.length)}; };
     bool recorded = false;  // b is an anchor's record, not copyBack_[j]
     Back b{};
     while (j > 1) {
       if (state != kCopy) {
         const int from = state == kLit ? int(litFrom_[j]) : int(kDirty);
-        steps.push_back(from == kDirty ? dirtyStep(j - 1, state == kLit) : singleStep(data_, j - 1));
+        const Step one = from == kDirty ? dirtyStep(j - 1, state == kLit) : singleStep(data_, j - 1);
         state = from;
         --j;
+        if (state == kCopy) b = copyBack_[j], recorded = true;
+        put(one);
         continue;
       }
       if (!recorded) b = copyBack_[j];
       recorded = false;
       if (b.link & kAnchorLink) {
-        steps.push_back({Kind::Rep, b.offset, b.length});
+        const Step rep{Kind::Rep, b.offset, b.length};
         j -= b.length;
-        const Record& r = records_[b.link & ~kAnchorLink];
-        for (; j > r.position; --j) steps.push_back(singleStep(data_, j - 1));
+        const Record r = records_[b.link & ~kAnchorLink];
+        put(rep);
+        for (; j > r.position; --j) put(singleStep(data_, j - 1));
         b = r.back;
         recorded = true;
         continue;
       }
-      steps.push_back({Kind(b.link & 7), b.offset, b.length});
+      const Step step{Kind(b.link & 7), b.offset, b.length};
       j -= b.length;
       state = int((b.link >> 3) & 3);
+      if (state == kCopy) b = copyBack_[j], recorded = true;
+      put(step);
     }
-    std::reverse(steps.begin(), steps.end());
+    for (; out < copyBack_.size(); ++out)
+      each(Step{Kind(copyBack_[out].link & 7), copyBack_[out].offset, copyBack_[out].length});
   }
 
   // A single byte before the first copy, to VRAM: 111 from a byte whose byte
@@ -598,8 +609,8 @@ class Parser {
 
 }  // namespace
 
-bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, std::vector<Step>& steps) {
-  return Parser(data, rules).run(steps);
+bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, const std::function<void(const Step&)>& each) {
+  return Parser(data, rules).run(each);
 }
 
 }  // namespace aplib
