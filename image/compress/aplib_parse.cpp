@@ -37,7 +37,7 @@ constexpr uint32_t kDense = 32;
 constexpr uint32_t kNoCost = 0xFFFFFFFF;
 constexpr uint32_t kLiteralBits = 9, kByteBits = 7, kShortBits = 11;
 constexpr uint32_t kNearWindow = 1279;  // the copy lists' 2-byte chain reaches this far
-constexpr size_t kRecentFar = 4;  // far offsets kept for 2-byte copies from R0
+constexpr size_t kRecentFar = 1;  // far offsets kept for 2-byte copies from R0: the latest
 constexpr size_t kFarReach = 16;
 constexpr int64_t kRepSlack = 24;
 constexpr size_t kMostDue = CopyFinder::kMostLive + CopyFinder::kMostStarts + kRecentFar;
@@ -331,8 +331,8 @@ class Parser {
 
   // Offsets beyond 1279 that agree for just 2 bytes are not in the lists
   // (their chain keys 3 bytes); a copy from R0 can still take them, soon
-  // after the copy that made the anchor: those of the last few far anchors
-  // whose copies ended up to kFarReach bytes back are tried.
+  // after the copy that made the anchor: those of the latest far anchors
+  // (kRecentFar) whose copies ended up to kFarReach bytes back are tried.
   void farRuns(size_t i) {
     const size_t n = data_.size();
     if (i + 2 > n) return;
