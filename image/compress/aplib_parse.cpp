@@ -19,8 +19,8 @@
 //
 // Copies are tried to every length up to kDense, then to the longest length
 // of each gamma size and to where they stop agreeing (to VRAM, at most 255
-// bytes). A copy of kNice bytes
-// or more is taken whole without looking inside it.
+// bytes). A copy of kNice bytes or more is taken whole, nothing inside it
+// relaxed but a longer copy starting inside it (see longCopy).
 #include "aplib_parse.hpp"
 
 #include <algorithm>
@@ -209,7 +209,7 @@ class Parser {
       }
       run(i, c);
       if (c.note.anchor != kNoAnchor && useful(c.note.anchor, cleanCost))
-        reps_.push_back({uint32_t(prefix_ + c.note.anchor), c.length < cap_ ? c.length : cap_, c.offset, 0});
+        reps_.push_back({uint32_t(prefix_ + c.note.anchor), c.length < cap_ ? c.length : cap_, c.offset});
     }
     dirtyShort(i);
   }
@@ -401,7 +401,7 @@ class Parser {
   }
 
   struct Rep {
-    uint32_t start, length, offset, record;
+    uint32_t start, length, offset;  // start: the cost of the state R0 = offset here
   };
 
   // Copies from R0 at i, to every length: for each length the cheapest of
