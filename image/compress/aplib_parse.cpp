@@ -78,11 +78,9 @@ struct Due {
   Back back;
 };
 
-// A far offset kept for 2-byte copies from R0: its anchor and where its copy ended.
+// A far offset kept for 2-byte copies from R0, and where its anchor's copy ended.
 struct Far {
-  uint32_t offset;
-  int32_t anchor;
-  uint32_t position;
+  uint32_t offset, position;
 };
 
 struct Record {
@@ -397,7 +395,7 @@ class Parser {
     if (value >= anchors_[offset]) return;
     anchors_[offset] = value;
     anchorCopies_[offset] = {uint32_t(e), recorded(how), 0};
-    if (offset > kNearWindow) rememberFar({offset, value, uint32_t(e)});
+    if (offset > kNearWindow) rememberFar({offset, uint32_t(e)});
   }
 
   struct Rep {
