@@ -22,7 +22,7 @@ struct Loader {
     size_t v = 1;
     do {
       v = v << 1 | in.bit();
-      if (v > 0xFFFF) throw LzError(in.lastByte(), "a number past 16 bits");
+      if (v > 0xFFFF) throw LzError(in.bitByte(), "a number past 16 bits");
     } while (in.bit());
     return v;
   }
@@ -48,11 +48,11 @@ struct Loader {
   void copy10() {
     carry = false;
     const size_t g = gamma();
-    const size_t at = in.lastByte();
+    const size_t at = in.bitByte();
     if (afterLiteral && g == 2) {
       if (!r0Known) throw LzError(at, "the R0 form before any copy has set R0");
       const size_t length = gamma();
-      copy(r0, length, in.lastByte());
+      copy(r0, length, in.bitByte());
     } else {
       const size_t high = (afterLiteral ? g - 3 : g - 2) & 0xFF;
       const size_t offset = high * 256 + in.byte();
@@ -90,10 +90,10 @@ struct Loader {
     unsigned o = 0;
     for (int k = 0; k < 4; ++k) o = o << 1 | in.bit();
     if (o == 0) {
-      if (out.size() >= maxOutput) throw LzError(in.lastByte(), "more output than the decoder's limit");
+      if (out.size() >= maxOutput) throw LzError(in.bitByte(), "more output than the decoder's limit");
       out.push_back(0x00);
     } else {
-      copy(o + (carry ? 1 : 0), 1, in.lastByte());
+      copy(o + (carry ? 1 : 0), 1, in.bitByte());
       carry = false;
     }
     afterLiteral = true;

@@ -33,6 +33,7 @@ class LzReader {
   unsigned bit() {
     if (left_ == 0) {
       bits_ = byte();
+      bitsAt_ = last_;
       left_ = 8;
     }
     --left_;
@@ -43,10 +44,12 @@ class LzReader {
   size_t consumed() const { return at_; }
   // The offset of the last byte read (a whole byte or a bit byte).
   size_t lastByte() const { return last_; }
+  // The offset of the bit byte that the last flag came from.
+  size_t bitByte() const { return bitsAt_; }
 
  private:
   const std::vector<uint8_t>& stream_;
-  size_t at_ = 0, last_ = 0;
+  size_t at_ = 0, last_ = 0, bitsAt_ = 0;
   uint8_t bits_ = 0;
   int left_ = 0;
 };

@@ -10,7 +10,7 @@ constexpr unsigned kEndZeros = 16;  // a length code of 16 zero bits is the end
 unsigned zeroBits(LzReader& in) {
   unsigned zeros = 0;
   while (!in.bit()) {
-    if (++zeros > kEndZeros) throw LzError(in.lastByte(), "a length code of more than 16 zero bits");
+    if (++zeros > kEndZeros) throw LzError(in.bitByte(), "a length code of more than 16 zero bits");
   }
   return zeros;
 }
