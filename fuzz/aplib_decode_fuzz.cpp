@@ -1,7 +1,7 @@
 // Fuzz harness for the aPLib decoder (smsdecode) on hostile streams: the
 // fuzz input is the stream, read with each loader's model (RAM; to VRAM
 // with the caller's carry clear, set). Each must end, within the output
-// limit, with data or a refusal (LzError), never a crash, a hang or
+// limit, with data or a refusal (LoadError), never a crash, a hang or
 // unbounded memory. Where the RAM loader accepts the stream, the encoder's
 // RAM stream for the same data must unpack to it.
 //
@@ -33,7 +33,7 @@ bool load(const Bytes& stream, AplibLoader loader, Bytes& data) {
   try {
     data = smsdecode::decodeAplib(stream, loader, kLimit);
     return true;
-  } catch (const smsdecode::LzError& e) {
+  } catch (const smsdecode::LoadError& e) {
     if (e.at > stream.size()) fail("a refusal past the stream's end");
     return false;
   }

@@ -35,7 +35,7 @@ constexpr size_t kMost = 2048;
 void expectLoads(const Bytes& stream, AplibLoader loader, const Bytes& data, const char* which) {
   try {
     if (smsdecode::decodeAplib(stream, loader) != data) fail(std::string(which) + " does not unpack to the data");
-  } catch (const smsdecode::LzError& e) {
+  } catch (const smsdecode::LoadError& e) {
     fail(std::string(which) + " is refused: " + e.what());
   }
 }

@@ -1,6 +1,6 @@
 // Fuzz harness for the ZX7 decoder (smsdecode) on hostile streams: the fuzz
 // input is the stream. Decoding must end, within the output limit, with the
-// data or a refusal (LzError), never a crash, a hang or unbounded memory.
+// data or a refusal (LoadError), never a crash, a hang or unbounded memory.
 // Where the stream is accepted, the encoder's stream for the same data must
 // unpack to it and be no longer (any stream the loaders accept is one the
 // shortest path considered).
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> data;
   try {
     data = smsdecode::decodeZx7(stream, kLimit);
-  } catch (const smsdecode::LzError& e) {
+  } catch (const smsdecode::LoadError& e) {
     if (e.at > stream.size()) fail("a refusal past the stream's end");
     return 0;
   }
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   if (again.size() > stream.size()) fail("the encoder's stream is longer than an accepted one");
   try {
     if (smsdecode::decodeZx7(again) != data) fail("the encoder's stream does not unpack to the data");
-  } catch (const smsdecode::LzError& e) {
+  } catch (const smsdecode::LoadError& e) {
     fail(std::string("the encoder's stream is refused: ") + e.what());
   }
   return 0;

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (smsdecode::decodeZx7(stream) != data) fail("the stream does not unpack to the data");
-  } catch (const smsdecode::LzError& e) {
+  } catch (const smsdecode::LoadError& e) {
     fail(std::string("the stream is refused: ") + e.what());
   }
   if (stream.size() > testfmt::greedyZx7(data).size()) fail("longer than the greedy encoder's stream");

@@ -23,28 +23,14 @@ Fault unpackFault(const std::string& path, const std::string& packing, std::size
   return f;
 }
 
-// The reason a decoder gives, without the "at byte N: " it may start with
-// (the message says where itself).
-std::string reasonOf(const std::exception& e) {
-  const std::string text = e.what();
-  const std::size_t colon = text.find(": ");
-  return text.rfind("at byte ", 0) == 0 && colon != std::string::npos ? text.substr(colon + 2) : text;
-}
-
-// Runs `decode`, turning whatever a decoder throws into the fault that
-// says where the file does not unpack.
+// Runs `decode`, turning what a decoder throws into the fault that says
+// where the file does not unpack.
 template <typename Decode>
 Fault unpacked(const std::string& path, const std::string& packing, Decode decode) {
   try {
     decode();
-  } catch (const smsdecode::DecodeError& e) {
-    return unpackFault(path, packing, e.at, reasonOf(e));
-  } catch (const smsdecode::StmError& e) {
-    return unpackFault(path, packing, e.at, reasonOf(e));
   } catch (const smsdecode::LoadError& e) {
-    return unpackFault(path, packing, e.at, reasonOf(e));
-  } catch (const smsdecode::LzError& e) {
-    return unpackFault(path, packing, e.at, reasonOf(e));
+    return unpackFault(path, packing, e.at, e.reason);
   }
   return {};
 }

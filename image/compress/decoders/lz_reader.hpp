@@ -10,22 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "load_error.hpp"
+
 namespace smsdecode {
 
 // A stream the loader would not read right: `at` is the offset of the byte
 // where it goes wrong (the stream's length when it is cut short).
-struct LzError : std::runtime_error {
-  LzError(size_t at, const std::string& what)
-      : std::runtime_error("at byte " + std::to_string(at) + ": " + what), at(at) {}
-  size_t at;
-};
-
 class LzReader {
  public:
   explicit LzReader(const std::vector<uint8_t>& stream) : stream_(stream) {}
 
   uint8_t byte() {
-    if (at_ >= stream_.size()) throw LzError(at_, "the stream is cut short");
+    if (at_ >= stream_.size()) throw LoadError(at_, "the stream is cut short");
     last_ = at_;
     return stream_[at_++];
   }

@@ -16,7 +16,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using smsdecode::AplibLoader;
 using smsdecode::decodeAplib;
-using smsdecode::LzError;
+using smsdecode::LoadError;
 
 const AplibLoader kLoaders[] = {AplibLoader::Ram, AplibLoader::VramCarryClear, AplibLoader::VramCarrySet};
 
@@ -36,7 +36,7 @@ std::string load(const Bytes& stream, AplibLoader loader) {
   try {
     const Bytes out = decodeAplib(stream, loader);
     return hex(out);
-  } catch (const LzError& e) {
+  } catch (const LoadError& e) {
     return std::string("refused ") + e.what();
   }
 }
@@ -123,13 +123,13 @@ TEST(AplibDecoder, RefusesStreamsTheLoadersWouldMisread) {
     try {
       decodeAplib(c.stream, c.loader);
       ADD_FAILURE() << "decoded";
-    } catch (const LzError& e) {
+    } catch (const LoadError& e) {
       EXPECT_EQ(e.at, c.at) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
   EXPECT_EQ(decodeAplib(run, AplibLoader::Ram), Bytes(257, 0x33));
-  EXPECT_THROW(decodeAplib(kExampleStream, AplibLoader::Ram, 13), LzError);  // past the output limit
+  EXPECT_THROW(decodeAplib(kExampleStream, AplibLoader::Ram, 13), LoadError);  // past the output limit
 }
 
 TEST(AplibCompress, WorkedExampleOfTheFormatByteForByteForBothLoaders) {

@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using smsdecode::decodeZx7;
-using smsdecode::LzError;
+using smsdecode::LoadError;
 
 std::string hex(const Bytes& b) {
   std::string s;
@@ -78,12 +78,12 @@ TEST(Zx7Decoder, RefusesStreamsTheLoadersWouldMisread) {
     try {
       decodeZx7(c.stream);
       ADD_FAILURE() << "decoded";
-    } catch (const LzError& e) {
+    } catch (const LoadError& e) {
       EXPECT_EQ(e.at, c.at);
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
-  EXPECT_THROW(decodeZx7(example, 15), LzError);  // past the output limit
+  EXPECT_THROW(decodeZx7(example, 15), LoadError);  // past the output limit
   EXPECT_EQ(decodeZx7(example, 16).size(), 16u);
 }
 
