@@ -61,5 +61,7 @@ if [[ -f fuzz/tile_codec_fuzz.cpp ]]; then
     targets+=("$check") && build_targets+=("${check/-/_}_fuzz")
   done
 fi
+[[ -f image/compress/zx7.cpp ]] && targets+=(zx7 aplib zx7-decode aplib-decode) &&
+  build_targets+=(zx7_fuzz aplib_fuzz zx7_decode_fuzz aplib_decode_fuzz)
 cmake --build build-fuzz -j"$jobs" --target "${build_targets[@]}"
 FUZZ_BUILD=build-fuzz FUZZ_SECONDS=${FUZZ_SECONDS:-60} fuzz/run.sh "${targets[@]}"

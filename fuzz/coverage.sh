@@ -16,17 +16,20 @@ cmake -S "$root" -B "$build" -DSMS_FUZZ=ON -DSMS_BUILD_TESTS=OFF -DCMAKE_BUILD_T
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tilecut_fuzz tilemap_fuzz tunepress cellswap >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tilecut_fuzz tilemap_fuzz tunepress cellswap \
+  zx7_fuzz aplib_fuzz zx7_decode_fuzz aplib_decode_fuzz >/dev/null
 
 profiles=$(mktemp -d)
 trap 'rm -rf "$profiles"' EXIT
-for target in tilecut tilemap tunepress cellswap; do
+for target in tilecut tilemap tunepress cellswap zx7 aplib zx7-decode aplib-decode; do
   case $target in
     tilecut) program=$build/fuzz/tilecut_fuzz sources=("$root/image/tilecut" "$root/image/lib") ;;
     tilemap) program=$build/fuzz/tilemap_fuzz
       sources=("$root/image/tilemap" "$root/image/lib" "$root/image/compress") ;;
     tunepress) program=$build/music/tunepress sources=("$root/music") ;;
     cellswap) program=$build/map/cellswap sources=("$root/map") ;;
+    zx7 | aplib | zx7-decode | aplib-decode) program=$build/fuzz/${target//-/_}_fuzz
+      sources=("$root/image/compress" "$root/image/compress/decoders") ;;
   esac
   [[ -d $afl/afl/$target ]] || continue
   mkdir -p "$profiles/$target/run"

@@ -5,8 +5,8 @@
 #
 # Usage: fuzz/replay.sh TARGET BUILD-FOLDER FILE...
 #   TARGET is tilecut, tilemap, picture, palette, spritecut, tunepress,
-#   tunepress-sn7z, cellswap or a tile codec's check (stc0-encode, ..., 2bpp-decode: see
-#   tile_codec_fuzz.cpp);
+#   tunepress-sn7z, cellswap, zx7, aplib, zx7-decode, aplib-decode or a tile
+#   codec's check (stc0-encode, ..., 2bpp-decode: see tile_codec_fuzz.cpp);
 #   BUILD-FOLDER is a fuzz build
 #   (or any build of the programs that has the target in it).
 # A run that ends with exit status 0 must have left a complete output:
@@ -18,6 +18,8 @@
 #              one that holds the compressed form starts 0x01 0x00, ends with
 #              0x60, and the summary line gives its length;
 #   cellswap   every whole entry of the input converted;
+#   zx7, aplib, zx7-decode, aplib-decode  checked by their harnesses (see
+#              each one's source), which write nothing;
 #   tilecut    checked by tilecut_fuzz itself (the pattern file is half the
 #              pixel count, the palette file a multiple of 16 up to 256);
 #   tilemap    checked by tilemap_fuzz itself (see tilemap_fuzz.cpp): TILES
@@ -61,6 +63,7 @@ case $target in
   tunepress | tunepress-sn7z) program=$build/music/tunepress ;;
   cellswap) program=$build/map/cellswap ;;
   stc0-* | stc4-* | 1bpp-* | 2bpp-*) program=$build/fuzz/${target/-/_}_fuzz ;;  # checks itself
+  zx7 | aplib | zx7-decode | aplib-decode) program=$build/fuzz/${target//-/_}_fuzz ;;
   *) echo "replay.sh: unknown target $target" >&2; exit 2 ;;
 esac
 [[ -x $program ]] || { echo "replay.sh: $program not built" >&2; exit 2; }
@@ -209,7 +212,7 @@ for input in "$@"; do
   [[ -f $input ]] || continue
   rm -rf "$work/run" && mkdir "$work/run"
   case $target in
-    tilecut | tilemap | spritecut) args=("$input" "$work/run") ;;
+    tilecut | tilemap | spritecut | zx7 | aplib | zx7-decode | aplib-decode) args=("$input" "$work/run") ;;
     picture | palette) args=("$input") ;;
     tunepress) args=("$input" "$work/run/out.sn7") ;;
     tunepress-sn7z) args=("$input" "$work/run/out.sn7z") ;;

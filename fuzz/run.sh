@@ -3,7 +3,8 @@
 # hang, leak or sanitizer report.
 #
 # Usage: fuzz/run.sh [TARGET...]
-#   (default: tilecut tilemap picture palette spritecut tunepress tunepress-sn7z cellswap)
+#   (default: tilecut tilemap picture palette spritecut tunepress
+#   tunepress-sn7z cellswap zx7 aplib zx7-decode aplib-decode)
 #   also: stc0-encode stc4-encode 1bpp-encode 2bpp-encode (round trips through
 #   the tile encoders) and stc0-decode stc4-decode 1bpp-decode 2bpp-decode
 #   (the tile decoders on hostile streams), see tile_codec_fuzz.cpp
@@ -37,7 +38,7 @@ faults_dir=${FUZZ_FAULTS:-$build/fuzz-faults}
 plain=""
 if [[ -n ${FUZZ_PLAIN_BUILD:-} ]]; then plain=$(cd "$FUZZ_PLAIN_BUILD" && pwd) || exit 2; fi
 targets=("$@")
-((${#targets[@]})) || targets=(tilecut tilemap picture palette spritecut tunepress tunepress-sn7z cellswap)
+((${#targets[@]})) || targets=(tilecut tilemap picture palette spritecut tunepress tunepress-sn7z cellswap zx7 aplib zx7-decode aplib-decode)
 
 command -v afl-fuzz >/dev/null || { echo "run.sh: afl-fuzz not found (Debian package afl++)" >&2; exit 2; }
 
@@ -74,6 +75,7 @@ program_of() {
     tunepress | tunepress-sn7z) echo "$from/music/tunepress" ;;
     cellswap) echo "$from/map/cellswap" ;;
     stc0-* | stc4-* | 1bpp-* | 2bpp-*) echo "$from/fuzz/${1/-/_}_fuzz" ;;
+    zx7 | aplib | zx7-decode | aplib-decode) echo "$from/fuzz/${1//-/_}_fuzz" ;;
   esac
 }
 
@@ -87,7 +89,7 @@ start_instance() {
   mkdir -p "$out"
   if ((n == 0)); then role=(-M main); else role=(-S "s$n"); fi
   case $target in
-    tilecut | tilemap | spritecut) args=("$program" @@ "$out") ;;
+    tilecut | tilemap | spritecut | zx7 | aplib | zx7-decode | aplib-decode) args=("$program" @@ "$out") ;;
     picture | palette) args=("$program" @@) ;;
     tunepress) args=("$program" @@ "$out/out.sn7") ;;
     tunepress-sn7z) args=("$program" @@ "$out/out.sn7z") ;;

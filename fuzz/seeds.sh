@@ -8,6 +8,8 @@
 #   OUT/tunepress/  VGM and gzip-compressed VGM sound logs
 #   OUT/cellswap/   Mega Drive name tables
 #   OUT/spritecut/  sprite sheets behind spritecut_fuzz's header
+#   OUT/zx7/, OUT/aplib/               data for the LZ encoders
+#   OUT/zx7-decode/, OUT/aplib-decode/ streams for the LZ decoders
 # Small files made here (picture_seeds.py, with python3, makes one of each
 # picture kind), plus the small real files from the fixtures folder (read in
 # place, copied only into OUT, which is a temporary folder).
@@ -19,6 +21,7 @@ fixtures=${2:-$(cd "$(dirname "$0")/.." && pwd)/../shared/fixtures}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out/tilecut" "$out/tilemap" "$out/picture" "$out/palette" "$out/tunepress" "$out/cellswap" \
   "$out/spritecut"
+mkdir -p "$out/zx7" "$out/aplib" "$out/zx7-decode" "$out/aplib-decode"
 
 # Little-endian fields as printf escapes.
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
@@ -273,4 +276,40 @@ printf '%b' '\x00\x4b\x3c\x02\x30\x24\x81\x40\x99\x80\x40\x66\x00' >"$out/stc4-d
 printf '%b' '\x01\x11\x22\x33\x44\x1f\x2e\x01\x02\x03\x39\x05\x06\x00' >"$out/stc4-decode/earlier-buffer"
 printf '%b' '\x2d\x18\x3c\x66\x7e\x66\x66\x00\x00' >"$out/1bpp-decode/example-2-13"
 printf '%b' '\x3c\x00\x42\x3c\x81\x7e\x81\xff\xff\x81\x81\x00\x42\x3c\x3c\x00' >"$out/2bpp-decode/example"
+# Data for the LZ encoders: the formats' worked examples, runs of one byte
+# across the VRAM loader's 255-byte copy limit, rows repeating a tile
+# (32 bytes) apart, bytes equal 128 apart, zeros among a few values, and
+# the small real files of the fixtures as they are.
+lz_data() { printf '%b' "$2" >"$out/zx7/$1"; cp "$out/zx7/$1" "$out/aplib/$1"; }
+lz_data zx7-example '\x11\x22\x33\x11\x22\x33\x11\x22\x33\x44\x44\x44\x44\x44\x44\x44'
+lz_data aplib-example '\x41\x42\x41\x42\x41\x42\x00\x43\x00\x44\x00\x44\x43\x00'
+lz_data one-byte '\x5a'
+lz_data run-257 "$(printf '\\xc3%.0s' $(seq 257))"
+lz_data rows-32-apart "$(for ((i = 0; i < 96; i++)); do printf '\\x%02x' $(((i % 32) * 7 % 256)); done)"
+lz_data equal-128-apart "$(for ((i = 0; i < 260; i++)); do printf '\\x%02x' $(((i % 128) * 3 % 251)); done)"
+lz_data zeros-and-few "$(for ((i = 0; i < 300; i++)); do printf '\\x%02x' $(((i % 7 == 0) * (i % 3 + 1))); done)"
+i=0
+for f in "$fixtures"/real/map/* "$fixtures"/real/image/*; do
+  [[ -f $f && $(stat -c %s "$f") -le 4096 ]] || continue
+  cp "$f" "$out/zx7/fixture-$i" && cp "$f" "$out/aplib/fixture-$i"
+  i=$((i + 1))
+done
+
+# Streams for the LZ decoders: the worked examples, one byte, a copy from
+# before the first byte, 17 zero bits (ZX7); the R0 form before any copy,
+# first copies of each kind that the to-VRAM loader reads otherwise with its
+# carry set, a copy of 256 bytes (aPLib).
+lz_stream() { printf '%b' "$3" >"$out/$1/$2"; }
+lz_stream zx7-decode example '\x11\x25\x22\x33\x02\x4b\x44\x00\x00\x00\x80'
+lz_stream zx7-decode one-byte '\x5a\x80\x00\x40'
+lz_stream zx7-decode run '\x78\xe0\x00\x00\x10'
+lz_stream zx7-decode before-the-first-byte '\x78\xe0\x01\x00\x10'
+lz_stream zx7-decode seventeen-zero-bits '\x78\x80\x00\x00'
+lz_stream aplib-decode example '\x41\x51\x42\x02\xc1\x43\xc9\x44\x06\x0a\xc0\x00'
+lz_stream aplib-decode one-byte '\x5a\xc0\x00'
+lz_stream aplib-decode r0-before-any-copy '\x78\x40\x79'
+lz_stream aplib-decode first-copy-111 '\x61\x71\x62\xc0\x00'
+lz_stream aplib-decode first-copy-110 '\x78\x6c\x79\x04\x00'
+lz_stream aplib-decode copy-then-111 '\x78\xa3\x01\x8e\x00'
+lz_stream aplib-decode copy-of-256 '\x33\xaf\x01\xff\x30\x00'
 chmod -R u+w "$out"

@@ -108,7 +108,7 @@ std::string tilesOf(const Settings& s, const std::string& file, std::vector<uint
   if (s.psg) {
     try {
       tiles = smsdecode::decodePsg(tiles);
-    } catch (const smsdecode::DecodeError& e) {
+    } catch (const smsdecode::LoadError& e) {
       return std::string("TILES is no valid .psgcompr file: ") + e.what();
     }
   }

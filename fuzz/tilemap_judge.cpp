@@ -27,7 +27,7 @@ std::string readTiles(const Settings& s, const std::string& file, std::vector<ui
   }
   try {
     tiles = smsdecode::decodePsg(bytesOf(file));
-  } catch (const smsdecode::DecodeError& e) {
+  } catch (const smsdecode::LoadError& e) {
     return std::string("TILES is no valid .psgcompr file: ") + e.what();
   }
   return "";
@@ -41,7 +41,7 @@ std::string readMap(const Settings& s, const std::string& file, const Image& ima
     smsdecode::StmMap map;
     try {
       map = smsdecode::decodeStm(bytesOf(file));
-    } catch (const smsdecode::StmError& e) {
+    } catch (const smsdecode::LoadError& e) {
       return std::string("MAP is no valid .stmcompr file: ") + e.what();
     }
     if (map.width != std::max<size_t>(columns, 1)) {

@@ -11,22 +11,21 @@ namespace {
 
 // A number of at least 2: each bit below its top bit, then 1 if another follows.
 void gamma(lz::BitWriter& w, uint32_t v) {
-  int k = 30;
-  while (!(v >> (k + 1))) --k;
-  for (; k >= 0; --k) {
+  for (int k = 30 - __builtin_clz(v); k >= 0; --k) {
     w.bit((v >> k) & 1);
     w.bit(k > 0);
   }
 }
 
-std::vector<uint8_t> write(const std::vector<uint8_t>& data, const std::vector<aplib::Step>& steps,
-                           const aplib::Rules& rules) {
+// The stream of the shortest parse, or nothing (possible false) when the
+// rules allow none.
+std::vector<uint8_t> write(const std::vector<uint8_t>& data, const aplib::Rules& rules, bool& possible) {
   using aplib::Kind;
   lz::BitWriter w;
   w.byte(data[0]);
   size_t at = 1;
   bool afterLiteral = true;
-  for (const aplib::Step& s : steps) {
+  possible = aplib::shortestParse(data, rules, [&](const aplib::Step& s) {
     switch (s.kind) {
       case Kind::Literal:
         w.bit(0);
@@ -54,7 +53,8 @@ std::vector<uint8_t> write(const std::vector<uint8_t>& data, const std::vector<a
     }
     afterLiteral = s.kind == Kind::Literal || s.kind == Kind::Byte;
     at += s.length;
-  }
+  });
+  if (!possible) return {};
   if (at != data.size()) throw std::logic_error("aPLib: the parse does not cover the data");
   w.bits(6, 3);
   w.byte(0x00);
@@ -66,9 +66,9 @@ void checkSize(const std::vector<uint8_t>& data) {
 }
 
 std::vector<uint8_t> withRules(const std::vector<uint8_t>& data, const aplib::Rules& rules, bool& possible) {
-  std::vector<aplib::Step> steps;
-  possible = data.size() < 2 ? !rules.vram : aplib::shortestParse(data, rules, steps);
-  return possible ? write(data, steps, rules) : std::vector<uint8_t>{};
+  if (data.size() >= 2) return write(data, rules, possible);
+  possible = !rules.vram;  // one byte: no copy for the to-VRAM loader's first
+  return possible ? std::vector<uint8_t>{data[0], 0xc0, 0x00} : std::vector<uint8_t>{};
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-// The stream for the RAM loader: a shortest path over the format's costs,
-// with the last offset in the state (a few of the cheapest ways of reaching
-// each position with different last offsets are kept). It never uses the R0
-// form before a 10 or 110 copy has set R0 (neither loader resets R0 at the
-// start of a load).
+// The stream for the RAM loader: a shortest path over the format's costs
+// in bits, with the last offset (R0) in the state (see aplib_parse.cpp);
+// on small data it is as short as an exhaustive search over every state of
+// the loader finds. It never uses the R0 form before a 10 or 110 copy has
+// set R0 (neither loader resets R0 at the start of a load).
+//
+// Time: about linear in the data (long runs and repeats included); memory:
+// about 12 bytes a data byte plus 1.5 MB.
 //
 // No data: an empty vector. There is no aPLib stream of no data (the loaders
 // always write a first byte), so an empty result is no stream to load: a

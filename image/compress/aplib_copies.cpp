@@ -5,88 +5,164 @@ namespace aplib {
 namespace {
 
 constexpr uint32_t kNearWindow = 1279;
-// Beyond this many offsets the shortest ones go: a guard against data made
-// to keep dozens, never reached by real tiles and maps.
-constexpr size_t kMostCopies = 32;
-// The same for the offsets that agree at a position (zeros, say, where every
-// earlier pair of zero bytes starts a copy): the nearest are kept.
-constexpr size_t kMostLive = 256;
 
 }  // namespace
 
-CopyFrontier::CopyFrontier(const std::vector<uint8_t>& data, uint32_t farthest)
+CopyFinder::CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest)
     : data_(data),
       nearWindow_(farthest < kNearWindow ? farthest : kNearWindow),
       near_(data, 2, nearWindow_),
-      far_(data, 3, farthest) {}
-
-void CopyFrontier::advance(size_t i) {
-  const size_t n = data_.size();
-  size_t gone = 0;
-  for (Copy& c : copies_) {
-    --c.length;
-    c.fresh = false;
-    gone += c.length < 2;  // the shortest are first
+      far_(data, 3, farthest),
+      runs_(data.size()) {
+  for (size_t k = data.size(); k-- > 0;)
+    runs_[k] = k + 1 < data.size() && data[k + 1] == data[k] ? uint8_t(runs_[k + 1] < 255 ? runs_[k + 1] + 1 : 255) : 1;
+  for (size_t k = 0; k < data.size();) {
+    size_t end = k + 1;
+    while (end < data.size() && data[end] == data[k]) ++end;
+    if (end - k >= 255) longRuns_.insert(longRuns_.end(), {uint32_t(k), uint32_t(end)});
+    k = end;
   }
-  copies_.erase(copies_.begin(), copies_.begin() + long(gone));
+}
+
+// How many equal bytes start at `at` (runs_ says 255 for 255 or more: the
+// run's end is then looked up).
+size_t CopyFinder::runLeft(size_t at) const {
+  if (runs_[at] < 255) return runs_[at];
+  size_t lo = 0, hi = longRuns_.size() / 2;  // the last run starting at or before `at`
+  while (hi - lo > 1) {
+    const size_t mid = (lo + hi) / 2;
+    if (longRuns_[2 * mid] <= at) lo = mid;
+    else hi = mid;
+  }
+  return longRuns_[2 * lo + 1] - at;
+}
+
+// The offsets agreeing at the position before agree one byte less here.
+void CopyFinder::shift() {
   size_t kept = 0;
-  for (Copy& c : live_)
-    if (--c.length >= 2) c.fresh = false, live_[kept++] = c;
-  live_.resize(kept);
-  starts_.clear();
-  if (i + 2 <= n) {
-    near_.insert(i - 1);
+  longest_ = 0;
+  for (size_t k = 0; k < liveCount_; ++k) {
+    Copy& c = live_[k];
+    if (--c.length < 2) continue;
+    c.fresh = false;
+    if (c.length > longest_) longest_ = c.length;
+    if (kept != k) live_[kept] = c;
+    ++kept;
+  }
+  liveCount_ = kept;
+  startCount_ = 0;
+}
+
+void CopyFinder::insert(size_t i) {
+  near_.prefetch(i);
+  far_.prefetch(i);
+  if (i + 2 <= data_.size()) near_.insert(i - 1);
+  if (i + 3 <= data_.size()) far_.insert(i - 1);
+}
+
+void CopyFinder::advance(size_t i) {
+  const size_t n = data_.size();
+  shift();
+  insert(i);
+  if (passed_) return rebuild(i);
+  if (i + 2 <= n)
     near_.forEachStart(i, [&](size_t p) {
       offer(i, p, false);
       return true;
     });
-  }
-  if (i + 3 <= n) {
-    far_.insert(i - 1);
+  if (i + 3 <= n)
     far_.forEachStart(i, [&](size_t p) {
       if (i - p > nearWindow_) offer(i, p, true);
       return true;
     });
-  }
-  mergeStarts();
+  if (startCount_) merge();
 }
 
-// The new starts join the offsets that go on, in offset order.
-void CopyFrontier::mergeStarts() {
-  if (starts_.empty()) return;
-  std::vector<Copy>& merged = spare_;
-  merged.clear();
-  size_t a = 0, b = 0;
-  while ((a < live_.size() || b < starts_.size()) && merged.size() < kMostLive) {
-    if (b >= starts_.size() || (a < live_.size() && live_[a].offset < starts_[b].offset)) merged.push_back(live_[a++]);
-    else merged.push_back(starts_[b++]);
-  }
-  live_.swap(merged);
+uint32_t CopyFinder::pass(size_t i) {
+  const size_t n = data_.size();
+  shift();
+  insert(i);
+  passed_ = true;
+  size_t farthest = 0;
+  auto probe = [&](size_t p) {
+    const size_t length = agreement(i, p);
+    if (length > farthest) farthest = length;
+    return true;
+  };
+  if (i + 2 <= n) near_.forEachStart(i, probe);
+  if (i + 3 <= n) far_.forEachStart(i, [&](size_t p) { return i - p <= nearWindow_ || probe(p); });
+  return uint32_t(farthest);
+}
+
+// Every offset agreeing at i that the list does not hold (the walk takes
+// each chain entry, not only the copies starting at i), as fresh ones.
+void CopyFinder::rebuild(size_t i) {
+  const size_t n = data_.size();
+  passed_ = false;
+  auto add = [&](size_t p, bool verify) {
+    for (size_t k = 0; k < liveCount_; ++k)
+      if (live_[k].offset == i - p) return true;
+    offer(i, p, verify);
+    return startCount_ < kMostStarts;
+  };
+  if (i + 2 <= n) near_.forEach(i, [&](size_t p) { return add(p, false); });
+  if (i + 3 <= n) far_.forEach(i, [&](size_t p) { return i - p <= nearWindow_ || add(p, true); });
+  if (startCount_) merge();
 }
 
 // The copy from p to i (verify: the chain's key was hashed, so its bytes
 // may differ).
-void CopyFrontier::offer(size_t i, size_t p, bool verify) {
-  const size_t n = data_.size();
-  uint32_t length = verify ? 0 : 2;
-  while (i + length < n && data_[i + length] == data_[p + length]) ++length;
+void CopyFinder::offer(size_t i, size_t p, bool verify) {
+  const uint8_t* a = data_.data() + i;
+  const uint8_t* b = data_.data() + p;
+  if (a[0] != b[0] || a[1] != b[1] || (verify && a[2] != b[2])) return;  // a hashed key's collision
+  const size_t length = agreement(i, p);
   if (length < (verify ? 3u : 2u)) return;
-  const Copy c{uint32_t(i - p), length, true};
-  starts_.push_back(c);
-  keep(c);
+  const Copy c{uint32_t(i - p), uint32_t(length), true, {}};
+  if (startCount_ < kMostStarts) starts_[startCount_++] = c;
+  else if (c.length > starts_[kMostStarts - 1].length) starts_[kMostStarts - 1] = c;  // the longest stays
+  if (length > longest_) longest_ = uint32_t(length);
 }
 
-// A copy joins the list when no nearer offset copies as much; it pushes out
-// the farther ones that copy no more.
-void CopyFrontier::keep(const Copy& c) {
-  size_t at = 0;
-  while (at < copies_.size() && copies_[at].offset < c.offset) ++at;
-  if (at > 0 && copies_[at - 1].length >= c.length) return;
-  size_t end = at;
-  while (end < copies_.size() && copies_[end].length <= c.length) ++end;
-  copies_.erase(copies_.begin() + long(at), copies_.begin() + long(end));
-  copies_.insert(copies_.begin() + long(at), c);
-  if (copies_.size() > kMostCopies) copies_.erase(copies_.begin());
+// How far the bytes from p and from i agree, along runs of equal bytes a
+// run at a time: where two runs of the same byte but of different lengths
+// meet, the agreement ends with the shorter (so a copy along a long run
+// costs a step, not one per byte).
+size_t CopyFinder::agreement(size_t i, size_t p) const {
+  const size_t n = data_.size();
+  size_t length = 0;
+  while (i + length < n && data_[i + length] == data_[p + length]) {
+    if (runs_[i + length] < 8 || runs_[p + length] < 8) {  // short runs: a byte at a time
+      ++length;
+      continue;
+    }
+    const size_t a = runLeft(i + length), b = runLeft(p + length);
+    length += a < b ? a : b;
+    if (a != b) break;
+  }
+  return length;
+}
+
+// The new starts join the offsets that go on, in offset order (both lists
+// are: the chains walk nearest first, the near one before the far one),
+// merged from the back in place.
+void CopyFinder::merge() {
+  size_t a = liveCount_, b = startCount_;
+  liveCount_ = a + b;
+  for (size_t out = a + b; b > 0;) {
+    if (a > 0 && live_[a - 1].offset > starts_[b - 1].offset) live_[--out] = live_[--a];
+    else live_[--out] = starts_[--b];
+  }
+  if (liveCount_ > kMostLive) trim();
+}
+
+// The farthest go, but for the longest.
+void CopyFinder::trim() {
+  size_t longest = 0;
+  for (size_t k = 1; k < liveCount_; ++k)
+    if (live_[k].length > live_[longest].length) longest = k;
+  if (longest >= kMostLive) live_[kMostLive - 1] = live_[longest];
+  liveCount_ = kMostLive;
 }
 
 }  // namespace aplib

@@ -1,9 +1,9 @@
-// The copies the aPLib parser chooses from at each position: for every
-// length, the nearest offset that copies that many bytes (a list of offsets
-// rising with lengths rising), carried over from the position before and
-// completed with the copies that start here. Two chains find those: an exact
-// 2-byte key up to 1279 back (the only offsets where 2-byte copies pay) and
-// a hashed 3-byte key up to the farthest offset.
+// The copies the aPLib parser chooses from at each position: every offset
+// that agrees there (nearest first), with how far it agrees, carried over
+// from the position before and completed with the copies that start here.
+// Two chains find the new ones: an exact 2-byte key up to 1279 back (the only
+// offsets where 2-byte copies pay) and a hashed 3-byte key up to the
+// farthest offset.
 #pragma once
 
 #include <cstddef>
@@ -14,36 +14,72 @@
 
 namespace aplib {
 
+// What the parser keeps about a copy's run (the stretch where its offset
+// agrees) while the run lasts; the finder only carries it along.
+struct RunNote {
+  int32_t anchor = 0;
+  uint32_t cost = 0xFFFFFFFF;
+  uint32_t link = 0;
+  uint16_t offset = 0, length = 0;
+};
+
 struct Copy {
   uint32_t offset, length;  // length: as far as the bytes agree, to the data's end
   bool fresh;               // it starts at this position (the bytes before differ)
+  RunNote note;
 };
 
-class CopyFrontier {
+class CopyFinder {
  public:
-  CopyFrontier(const std::vector<uint8_t>& data, uint32_t farthest);
+  // New copies taken at one position: the nearest, and the longest of those
+  // beyond (zeros, say, start one from every earlier pair of zero bytes).
+  static constexpr size_t kMostStarts = 256;
+  // Offsets agreeing at once (zeros, say, again): the nearest, and the longest.
+  static constexpr size_t kMostLive = 256;
+
+  CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest);
 
   // Positions 1, 2, ... in order, none left out.
   void advance(size_t i);
 
-  // Offsets rising, lengths rising, every length at least 2.
-  const std::vector<Copy>& copies() const { return copies_; }
+  // Inside a copy taken whole, instead of advance: the chains take the
+  // position, the offsets agreeing go on, and no new copy joins them. Returns
+  // how far the farthest copy starting at i agrees (0: none). The next call
+  // of advance, or rebuild, finds every offset agreeing there.
+  uint32_t pass(size_t i);
 
-  // Every offset that agrees here (its copy started here or before),
-  // nearest first, whether or not it made the list above: lengths of at
-  // least 2 (at least 3 when it started beyond 1279 back). Up to kMostLive
-  // of them, the nearest.
-  const std::vector<Copy>& live() const { return live_; }
+  // At the position just passed: every offset agreeing there (not only
+  // those starting there) joins the list, as fresh ones.
+  void rebuild(size_t i);
+
+  // Offsets rising; lengths of at least 2 (at least 3 when the copy started
+  // beyond 1279 back). Up to kMostLive of them: the nearest, and the longest.
+  Copy* begin() { return live_; }
+  Copy* end() { return live_ + liveCount_; }
+  size_t size() const { return liveCount_; }
+
+  // The longest length among them (0: none).
+  uint32_t longest() const { return longest_; }
 
  private:
   void offer(size_t i, size_t p, bool verify);
-  void keep(const Copy& c);
-  void mergeStarts();
+  void shift();
+  void insert(size_t i);
+  size_t agreement(size_t i, size_t p) const;
+  size_t runLeft(size_t at) const;
+  void merge();
+  void trim();
 
   const std::vector<uint8_t>& data_;
   uint32_t nearWindow_;
   lz::ChainIndex near_, far_;
-  std::vector<Copy> copies_, live_, starts_, spare_;
+  std::vector<uint8_t> runs_;  // how many equal bytes start at each position, up to 255
+  std::vector<uint32_t> longRuns_;  // runs of 255 bytes or more: start, end (one past), in order
+  Copy live_[kMostLive + kMostStarts];
+  Copy starts_[kMostStarts];
+  size_t liveCount_ = 0, startCount_ = 0;
+  uint32_t longest_ = 0;
+  bool passed_ = false;  // positions went by through pass()
 };
 
 }  // namespace aplib

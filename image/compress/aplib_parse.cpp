@@ -18,8 +18,9 @@
 // number of bits below v's top bit.
 //
 // Copies are tried to every length up to kDense, then to the longest length
-// of each gamma size and to where they stop agreeing. A copy of kNice bytes
-// or more is taken whole without looking inside it.
+// of each gamma size and to where they stop agreeing (to VRAM, at most 255
+// bytes). A copy of kNice bytes or more is taken whole, nothing inside it
+// relaxed but a longer copy starting inside it (see longCopy).
 #include "aplib_parse.hpp"
 
 #include <algorithm>
@@ -30,13 +31,16 @@ namespace aplib {
 
 namespace {
 
-constexpr uint32_t kNice = 256;
+constexpr uint32_t kNice = 1024;
 constexpr size_t kRing = 2 * kNice;  // above the farthest a relaxed copy reaches
 constexpr uint32_t kDense = 32;
 constexpr uint32_t kNoCost = 0xFFFFFFFF;
 constexpr uint32_t kLiteralBits = 9, kByteBits = 7, kShortBits = 11;
 constexpr uint32_t kNearWindow = 1279;  // the copy lists' 2-byte chain reaches this far
-constexpr size_t kRecentFar = 16;  // far offsets kept for 2-byte copies from R0
+constexpr size_t kRecentFar = 1;  // far offsets kept for 2-byte copies from R0: the latest
+constexpr size_t kFarReach = 16;
+constexpr int64_t kRepSlack = 24;
+constexpr size_t kMostDue = CopyFinder::kMostLive + CopyFinder::kMostStarts + kRecentFar;
 
 enum State : int { kLit = 0, kCopy = 1, kDirty = 2 };
 
@@ -51,19 +55,32 @@ constexpr uint32_t kAnchorLink = 0x80000000;
 Back viaState(Kind kind, int state, uint32_t offset, uint32_t length) {
   return {uint32_t(kind) | uint32_t(state) << 3, uint16_t(offset), uint16_t(length)};
 }
-Back viaAnchor(uint32_t record, uint32_t offset, uint32_t length) {
-  return {kAnchorLink | record, uint16_t(offset), uint16_t(length)};
+// A copy from R0 names its anchor by offset until it is kept (stored as a
+// state's way, or as an anchor's): then by the anchor's record, made at that
+// moment (the anchor of that offset may change later).
+constexpr uint32_t kUnrecorded = 0x7FFFFFFF;
+Back viaAnchor(uint32_t offset, uint32_t length) {
+  return {kAnchorLink | kUnrecorded, uint16_t(offset), uint16_t(length)};
 }
 
 struct Slot {
   uint32_t cost[3] = {kNoCost, kNoCost, kNoCost};
 };
 
-struct OffsetState {
-  int32_t anchor = 0;           // cost at a copy's end less P there, when record != 0
-  uint32_t record = 0;          // 1 + the anchor's record
-  uint32_t runCost = kNoCost;   // the cheapest copy yet to the end of the current run
-  Back runBack{};
+// Per offset, what a copy from R0 with that offset starts from: the cost at
+// the end of a copy from that offset, less P there (kNoAnchor: none yet);
+// and apart (read only when one is kept), that copy.
+constexpr int32_t kNoAnchor = INT32_MAX;
+
+// A run that ends at a position: its offset and cheapest copy to the end.
+struct Due {
+  uint32_t offset, cost;
+  Back back;
+};
+
+// A far offset kept for 2-byte copies from R0, and where its anchor's copy ended.
+struct Far {
+  uint32_t offset, position;
 };
 
 struct Record {
@@ -110,43 +127,37 @@ Step singleStep(const std::vector<uint8_t>& data, size_t i) {
   return {data[i] == 0 ? Kind::Byte : Kind::Literal, 0, 1};
 }
 
-// P: the cost of single bytes from position 1 up to each position.
-std::vector<int32_t> singlesUpTo(const std::vector<uint8_t>& data) {
-  std::vector<int32_t> p(data.size() + 1, 0);
-  NearBytes near(data);
-  for (size_t i = 1; i < data.size(); ++i) {
-    near.advance(i);
-    p[i + 1] = p[i] + int32_t(data[i] == 0 || near.near(i) ? kByteBits : kLiteralBits);
-  }
-  return p;
-}
-
 class Parser {
  public:
   Parser(const std::vector<uint8_t>& data, const Rules& rules)
       : data_(data),
         rules_(rules),
-        nice_(rules.longest < kNice ? rules.longest : kNice),
-        cap_(nice_ - 1),
+        nice_(kNice),
+        cap_(rules.longest < kNice - 1 ? rules.longest : kNice - 1),
         frontier_(data, rules.farthest),
         bytes_(data),
-        singles_(singlesUpTo(data)),
         ring_(kRing),
-        back_(3 * (data.size() + 1)),
-        offsets_(std::min<size_t>(rules.farthest, data.size()) + 1) {}
+        copyBack_(data.size() + 1),
+        litFrom_(data.size() + 1),
+        anchors_(std::min<size_t>(rules.farthest, data.size()) + 1, kNoAnchor),
+        anchorCopies_(anchors_.size()) {}
 
-  bool run(std::vector<Step>& steps) {
+  template <typename Each>
+  bool run(Each each) {
     const size_t n = data_.size();
+    records_.reserve(n / 16);
     slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
     for (size_t i = 1; i < n;) {
       frontier_.advance(i);
       bytes_.advance(i);
+      for (const Copy& c : frontier_)
+        if (c.fresh) __builtin_prefetch(&anchors_[c.offset]);
       i = fromPosition(i);
     }
     const Slot& end = slot(n);
     const int best = end.cost[kLit] <= end.cost[kCopy] ? kLit : kCopy;
     if (end.cost[best] == kNoCost) return false;
-    walkBack(n, best, steps);
+    walkBack(n, best, each);
     return true;
   }
 
@@ -162,44 +173,70 @@ class Parser {
     Slot& s = slot(j);
     if (cost >= s.cost[state]) return;
     s.cost[state] = cost;
-    back_[3 * j + size_t(state)] = b;
+    if (state == kCopy) copyBack_[j] = recorded(b);
+    else if (state == kLit) litFrom_[j] = uint8_t((b.link >> 3) & 3);
   }
 
   size_t fromPosition(size_t i) {
-    const std::vector<Copy>& copies = frontier_.copies();
-    if (!copies.empty() && copies.back().length >= nice_) return longCopy(i, copies.back().length);
+    if (frontier_.longest() >= nice_) return longCopy(i, frontier_.longest());
     singleBytes(i);
-    newCopies(i);
-    shortCopies(i);
-    runs(i);
+    copies(i);
+    farRuns(i);
     repCopies(i);
     finish(i);
     return i + 1;
   }
 
+  // One pass over the offsets agreeing here: new copies from the nearest
+  // offset for each length, 110 copies from the nearest up to 127 back, each
+  // offset's run, and the copies from R0 to try.
+  void copies(size_t i) {
+    reps_.clear();
+    const int clean = cleanState(i);
+    const uint32_t cleanCost = slot(i).cost[clean];
+    uint32_t covered = 1, shorts = 1;
+    for (Copy& c : frontier_) {
+      if (c.length > covered) {
+        newCopy(i, c, covered);
+        covered = c.length;
+      }
+      if (c.offset <= 127 && c.length > shorts && cleanCost != kNoCost) {
+        for (uint32_t length = shorts + 1; length <= 3 && length <= c.length; ++length)
+          reach(i + length, kCopy, cleanCost + kShortBits, viaState(Kind::Short, clean, c.offset, length));
+        shorts = c.length;
+      }
+      run(i, c);
+      if (c.note.anchor != kNoAnchor && useful(c.note.anchor, cleanCost))
+        reps_.push_back({uint32_t(prefix_ + c.note.anchor), c.length < cap_ ? c.length : cap_, c.offset});
+    }
+    dirtyShort(i);
+  }
+
   // Position i is taken up: the runs that end here become anchors, for
   // copies from R0 after it.
   void finish(size_t i) {
-    for (const uint32_t offset : due_[i % 3]) {
-      OffsetState& o = offsets_[offset];
-      settle(offset, o.runCost, o.runBack, i);
-      o.runCost = kNoCost;
-    }
-    due_[i % 3].clear();
+    DueList& due = due_[i % 3];
+    for (size_t k = 0; k < due.count; ++k) settle(due.at[k].offset, due.at[k].cost, due.at[k].back, i);
+    due.count = 0;
     if (deferred_.length && deferred_.position == i) {
       settle(deferred_.offset, deferred_.cost, deferred_.back, i);
       deferred_.length = 0;
     }
     slot(i) = Slot{};
+    prefix_ += singleBits(i);
   }
+
+  // What a single byte costs at i once a copy has been made (111 from up to
+  // 15 back or 111 0 for 0x00, 7 bits; a literal, 9).
+  uint32_t singleBits(size_t i) const { return data_[i] == 0 || bytes_.near(i) ? kByteBits : kLiteralBits; }
 
   void singleBytes(size_t i) {
     const Slot& s = slot(i);
     const int from = cleanState(i);
     if (s.cost[from] != kNoCost) {
-      const Step one = singleStep(data_, i);
-      reach(i + 1, kLit, s.cost[from] + uint32_t(singles_[i + 1] - singles_[i]),
-            viaState(one.kind, from, one.offset, 1));
+      const unsigned near = bytes_.near(i);
+      const Kind kind = near || data_[i] == 0 ? Kind::Byte : Kind::Literal;
+      reach(i + 1, kLit, s.cost[from] + singleBits(i), viaState(kind, from, near, 1));
     }
     if (s.cost[kDirty] == kNoCost) return;
     const uint32_t dirty = s.cost[kDirty];
@@ -241,41 +278,27 @@ class Parser {
     return best;
   }
 
-  // New copies from the nearest offset for each length.
-  void newCopies(size_t i) {
-    uint32_t covered = 1;
-    for (const Copy& c : frontier_.copies()) {
-      const uint32_t shortest = shortestCopy(c.offset, rules_);
-      const uint32_t lo = covered + 1 > shortest ? covered + 1 : shortest;
-      const uint32_t hi = c.length < cap_ ? c.length : cap_;
-      covered = c.length;
-      if (lo > hi) continue;
-      const std::pair<int, uint32_t> from = copyStart(i, c.offset);
-      if (from.second == kNoCost) continue;
-      const uint32_t adjust = lengthAdjust(c.offset, rules_);
-      lengths(lo, hi, adjust, [&](uint32_t length) {
-        reach(i + length, kCopy, from.second + gammaBits(length - adjust),
-              viaState(Kind::Copy, from.first, c.offset, length));
-      });
-    }
+  // New copies from the nearest offset for each length: c's lengths past
+  // what nearer offsets cover (the full length is its run's, in run()).
+  void newCopy(size_t i, const Copy& c, uint32_t covered) {
+    const uint32_t shortest = shortestCopy(c.offset, rules_);
+    const uint32_t lo = covered + 1 > shortest ? covered + 1 : shortest;
+    const uint32_t hi = c.length <= cap_ ? c.length - 1 : cap_;
+    if (lo > hi) return;
+    const std::pair<int, uint32_t> from = copyStart(i, c.offset);
+    if (from.second == kNoCost) return;
+    const uint32_t adjust = lengthAdjust(c.offset, rules_);
+    lengths(lo, hi, adjust, [&](uint32_t length) {
+      reach(i + length, kCopy, from.second + gammaBits(length - adjust), viaState(Kind::Copy, from.first, c.offset, length));
+    });
   }
 
-  // 110: 2 or 3 bytes from the nearest offset up to 127 back.
-  void shortCopies(size_t i) {
-    const int from = cleanState(i);
-    const uint32_t cost = slot(i).cost[from];
-    for (uint32_t length = 2; length <= 3 && cost != kNoCost; ++length)
-      for (const Copy& c : frontier_.copies()) {
-        if (c.offset > 127) break;
-        if (c.length < length) continue;
-        reach(i + length, kCopy, cost + kShortBits, viaState(Kind::Short, from, c.offset, length));
-        break;
-      }
+  // Before the first copy, to VRAM: only a 110 copy that loads the same with
+  // the caller's carry set. R0 is no anchor then (the carry may have moved
+  // its offset by 128).
+  void dirtyShort(size_t i) {
     const Slot& s = slot(i);
-    if (s.cost[kDirty] == kNoCost || s.cost[kDirty] >= cost) return;
-    // Before the first copy, to VRAM: only a 110 copy that loads the same with
-    // the caller's carry set. R0 is no anchor then (the carry may have moved
-    // its offset by 128).
+    if (s.cost[kDirty] == kNoCost || s.cost[kDirty] >= s.cost[cleanState(i)]) return;
     for (uint32_t length = 2; length <= 3 && i + length <= data_.size(); ++length)
       if (const unsigned d = safeShort(i, length))
         reach(i + length, kCopy, s.cost[kDirty] + kShortBits, viaState(Kind::Short, kDirty, d, length));
@@ -296,26 +319,46 @@ class Parser {
   // Each offset agreeing here: the cheapest copy from here to where it stops
   // agreeing (10, 110 or from R0), kept for its anchor, which is settled
   // once the run's end has been taken up.
-  void runs(size_t i) {
-    for (const Copy& c : frontier_.live()) run(i, c);
-    // Offsets beyond 1279 that agree for just 2 bytes are not in the lists
-    // (their chain keys 3 bytes); a copy from R0 can still take them.
-    const size_t n = data_.size();
-    for (size_t k = 0; k < farCount_; ++k) {
-      const uint32_t r = far_[k];
-      if (r >= i || i + 2 > n || data_[i] != data_[i - r] || data_[i + 1] != data_[i + 1 - r]) continue;
-      if (data_[i - 1] == data_[i - 1 - r] || (i + 2 < n && data_[i + 2] == data_[i + 2 - r])) continue;
-      run(i, Copy{r, 2, true});
-    }
+  // A copy from R0 saves at most kRepSlack bits over the same copy with its
+  // offset written out (which leaves R0 the same), or over a 110 copy or two
+  // single bytes where that copy is too short: one from an anchor that costs
+  // more than that above the cheapest state at i cannot win.
+  bool useful(int32_t anchor, uint32_t cleanCost) const {
+    return cleanCost == kNoCost || prefix_ + int64_t(anchor) <= int64_t(cleanCost) + kRepSlack;
   }
 
-  void run(size_t i, const Copy& c) {
+  // Offsets beyond 1279 that agree for just 2 bytes are not in the lists
+  // (their chain keys 3 bytes); a copy from R0 can still take them, soon
+  // after the copy that made the anchor: those of the latest far anchors
+  // (kRecentFar) whose copies ended up to kFarReach bytes back are tried.
+  void farRuns(size_t i) {
+    const size_t n = data_.size();
+    if (i + 2 > n) return;
+    size_t kept = 0;
+    for (size_t k = 0; k < farCount_; ++k) {
+      const Far f = far_[k];
+      if (i > f.position + kFarReach) continue;
+      far_[kept++] = f;
+      const uint32_t r = f.offset;
+      if (r >= i || data_[i] != data_[i - r] || data_[i + 1] != data_[i + 1 - r]) continue;
+      if (data_[i - 1] == data_[i - 1 - r] || (i + 2 < n && data_[i + 2] == data_[i + 2 - r])) continue;
+      Copy two{r, 2, true, {}};
+      run(i, two);
+    }
+    farCount_ = kept;
+  }
+
+  void run(size_t i, Copy& c) {
+    RunNote& note = c.note;
+    if (c.fresh) {  // the anchor stays as it is while the run lasts
+      note.anchor = anchors_[c.offset];
+      note.cost = kNoCost;
+    }
     const int clean = cleanState(i);
     const uint32_t cleanCost = slot(i).cost[clean];
-    OffsetState& o = offsets_[c.offset];
-    if (c.fresh) o.runCost = kNoCost;
     uint32_t best = kNoCost;
     Back how{};
+    if (c.length > cap_) return;  // to VRAM, too long for one copy: no copy to its end yet
     if (c.length >= shortestCopy(c.offset, rules_)) {
       const std::pair<int, uint32_t> from = copyStart(i, c.offset);
       if (from.second != kNoCost) {
@@ -327,37 +370,41 @@ class Parser {
       best = cleanCost + kShortBits;
       how = viaState(Kind::Short, clean, c.offset, c.length);
     }
-    if (o.record) {
-      const uint32_t rep = uint32_t(singles_[i] + o.anchor) + 4 + gammaBits(c.length);
-      if (rep < best) best = rep, how = viaAnchor(o.record - 1, c.offset, c.length);
+    if (note.anchor != kNoAnchor && useful(note.anchor, cleanCost)) {
+      const uint32_t rep = uint32_t(prefix_ + note.anchor) + 4 + gammaBits(c.length);
+      if (rep < best) best = rep, how = viaAnchor(c.offset, c.length);
     }
-    if (c.length == 2) due_[(i + 2) % 3].push_back(c.offset);  // its last start: the run ends at i + 2
-    if (best == kNoCost) return;
-    reach(i + c.length, kCopy, best, how);
-    if (best < o.runCost) o.runCost = best, o.runBack = how;
+    if (best != kNoCost) {
+      reach(i + c.length, kCopy, best, how);
+      if (best < note.cost) note.cost = best, note.link = how.link, note.offset = how.offset, note.length = how.length;
+    }
+    // Its last start: the run ends at i + 2.
+    if (c.length == 2) {
+      DueList& due = due_[(i + 2) % 3];
+      if (due.count < kMostDue) due.at[due.count++] = {c.offset, note.cost, {note.link, note.offset, note.length}};
+      __builtin_prefetch(&anchors_[c.offset], 1);
+    }
   }
 
-  // A copy from `offset` ending at e becomes its anchor when cheaper.
+  // A copy from `offset` ending at e (being taken up) becomes its anchor
+  // when cheaper, and when it costs at most kRepSlack above the cheapest
+  // state at e (an anchor only falls further behind after it).
   void settle(uint32_t offset, uint32_t cost, const Back& how, size_t e) {
-    if (cost == kNoCost) return;
-    OffsetState& o = offsets_[offset];
-    const int32_t value = int32_t(int64_t(cost) - singles_[e]);
-    if (o.record && value >= o.anchor) return;
-    records_.push_back({uint32_t(e), how});
-    o.anchor = value;
-    o.record = uint32_t(records_.size());
-    if (offset > kNearWindow) rememberFar(offset);
+    if (cost == kNoCost || cost > slot(e).cost[cleanState(e)] + kRepSlack) return;
+    const int32_t value = int32_t(int64_t(cost) - prefix_);
+    if (value >= anchors_[offset]) return;
+    anchors_[offset] = value;
+    anchorCopies_[offset] = {uint32_t(e), recorded(how), 0};
+    if (offset > kNearWindow) rememberFar({offset, uint32_t(e)});
   }
 
   struct Rep {
-    uint32_t start, length, offset, record;
+    uint32_t start, length, offset;  // start: the cost of the state R0 = offset here
   };
 
   // Copies from R0 at i, to every length: for each length the cheapest of
   // the anchored offsets agreeing that far.
   void repCopies(size_t i) {
-    reps_.clear();
-    for (const Copy& c : frontier_.live()) addRep(i, c.offset, c.length);
     if (reps_.empty()) return;
     std::sort(reps_.begin(), reps_.end(), [](const Rep& a, const Rep& b) { return a.length > b.length; });
     Rep best = reps_[0];
@@ -367,74 +414,140 @@ class Parser {
       const uint32_t hi = reps_[k].length;
       if (lo > hi) continue;
       lengths(lo, hi, 0, [&](uint32_t length) {
-        reach(i + length, kCopy, best.start + 4 + gammaBits(length), viaAnchor(best.record, best.offset, length));
+        reach(i + length, kCopy, best.start + 4 + gammaBits(length), viaAnchor(best.offset, length));
       });
     }
   }
 
-  void addRep(size_t i, uint32_t offset, uint32_t length) {
-    const OffsetState& o = offsets_[offset];
-    if (!o.record) return;
-    reps_.push_back({uint32_t(singles_[i] + o.anchor), length < cap_ ? length : cap_, offset, o.record - 1});
-  }
-
   // The latest offsets beyond 1279 to become anchors, newest first.
-  void rememberFar(uint32_t offset) {
+  void rememberFar(const Far& f) {
     size_t k = 0;
-    while (k < farCount_ && far_[k] != offset) ++k;
+    while (k < farCount_ && far_[k].offset != f.offset) ++k;
     if (k == farCount_ && farCount_ < kRecentFar) ++farCount_;
     if (k == kRecentFar) k = kRecentFar - 1;
     for (; k > 0; --k) far_[k] = far_[k - 1];
-    far_[0] = offset;
+    far_[0] = f;
   }
 
-  // A copy of nice_ bytes or more: taken whole (to VRAM, 255 bytes of it)
-  // from the cheapest state, or from R0 where an anchor agrees that far.
-  size_t longCopy(size_t i, uint32_t longest) {
+  // A copy of nice_ bytes or more being taken whole: where it ends, its
+  // cost and step, and what it costs before its length's code (so that it
+  // can be cut shorter); the nearest offset agreeing to its end.
+  struct Long {
+    size_t end, agrees;  // agrees: where its offset stops agreeing (past end when capped)
+    uint32_t cost, base, adjust, shortest;
+    Back how;
+    uint32_t nearest, nearestAdjust, nearestShortest;
+  };
+
+  // The cheapest long copy from i: from the nearest offset agreeing
+  // `longest` bytes (to VRAM 255 of them), or from R0 where an anchor agrees
+  // that far.
+  Long longAt(size_t i, uint32_t longest) {
     const uint32_t length = longest < rules_.longest ? longest : rules_.longest;
-    uint32_t offset = 0;
-    for (const Copy& c : frontier_.copies())
+    uint32_t nearest = 0;
+    for (const Copy& c : frontier_)
       if (c.length >= length) {
-        offset = c.offset;
+        nearest = c.offset;
         break;
       }
-    const std::pair<int, uint32_t> from = copyStart(i, offset);
-    uint32_t cost = from.second + gammaBits(length - lengthAdjust(offset, rules_));
-    Back how = viaState(Kind::Copy, from.first, offset, length);
-    for (const Copy& c : frontier_.live()) {
-      const OffsetState& o = offsets_[c.offset];
-      const uint32_t rep = uint32_t(singles_[i] + o.anchor) + 4 + gammaBits(length);
-      if (o.record && c.length >= length && rep < cost)
-        cost = rep, offset = c.offset, how = viaAnchor(o.record - 1, c.offset, length);
+    const std::pair<int, uint32_t> from = copyStart(i, nearest);
+    const uint32_t adjust = lengthAdjust(nearest, rules_), shortest = shortestCopy(nearest, rules_);
+    Long l{i + length, i + longest, from.second + gammaBits(length - adjust), from.second, adjust, shortest,
+           viaState(Kind::Copy, from.first, nearest, length), nearest, adjust, shortest};
+    for (const Copy& c : frontier_) {
+      const int32_t anchor = c.fresh ? anchors_[c.offset] : c.note.anchor;  // a new run's note is not made yet
+      if (anchor == kNoAnchor || c.length < length) continue;
+      const uint32_t base = uint32_t(prefix_ + anchor) + 4;
+      if (base + gammaBits(length) < l.cost)
+        l.agrees = i + c.length, l.cost = base + gammaBits(length), l.base = base, l.adjust = 0, l.shortest = 2,
+        l.how = viaAnchor(c.offset, length);
     }
-    finish(i);
-    for (size_t k = i + 1; k < i + length; ++k) {
-      frontier_.advance(k);
-      bytes_.advance(k);
-      finish(k);
-    }
-    reach(i + length, kCopy, cost, how);
-    deferred_ = {offset, cost, how, i + length, length};
-    return i + length;
+    return l;
   }
 
-  void walkBack(size_t j, int state, std::vector<Step>& steps) {
-    steps.clear();
-    Back b = back_[3 * j + size_t(state)];
+  // A long copy is taken whole: nothing inside it is relaxed. But it may
+  // start later, from a state reached inside it (by a copy from before i),
+  // the nearest offset going on to the same end; and where a long copy
+  // starting inside it agrees farther, it is cut there and that one taken.
+  size_t longCopy(size_t i, uint32_t longest) {
+    Long l = longAt(i, longest);
+    finish(i);
+    for (size_t k = i + 1; k < l.end; ++k) {
+      const uint32_t farthest = frontier_.pass(k);
+      bytes_.advance(k);
+      const uint32_t rest = uint32_t(l.end - k);
+      if (rest >= l.nearestShortest) {
+        const std::pair<int, uint32_t> inside = copyStart(k, l.nearest);
+        const uint32_t cost = inside.second + gammaBits(rest - l.nearestAdjust);
+        if (inside.second != kNoCost && cost < l.cost)
+          l.cost = cost, l.base = inside.second, l.adjust = l.nearestAdjust, l.shortest = l.nearestShortest,
+          l.how = viaState(Kind::Copy, inside.first, l.nearest, rest);
+      }
+      const uint32_t done = uint32_t(k - (l.end - l.how.length));  // bytes of the copy taken so far
+      if (farthest >= nice_ && k + farthest > l.agrees && done >= l.shortest) {
+        Back cut = l.how;
+        cut.length = uint16_t(done);
+        reach(k, kCopy, l.base + gammaBits(done - l.adjust), cut);
+        frontier_.rebuild(k);
+        l = longAt(k, frontier_.longest());
+      }
+      finish(k);
+    }
+    reach(l.end, kCopy, l.cost, l.how);
+    deferred_ = {l.how.offset, l.cost, l.how, l.end, l.how.length};
+    return l.end;
+  }
+
+  // The steps from the end back to the first byte, then handed on in order.
+  // The single bytes are worked out again as singleBytes chose them. The
+  // steps go into copyBack_ from its end (each step takes at least one
+  // position, so the slot written has always been read already).
+  template <typename Each>
+  void walkBack(size_t j, int state, Each each) {
+    size_t out = copyBack_.size();
+    auto put = [&](const Step& s) { copyBack_[--out] = {uint32_t(s.kind), s.offset, uint16_t(s.length)}; };
+    bool recorded = false;  // b is an anchor's record, not copyBack_[j]
+    Back b{};
     while (j > 1) {
-      if (b.link & kAnchorLink) {
-        steps.push_back({Kind::Rep, b.offset, b.length});
-        j -= b.length;
-        const Record& r = records_[b.link & ~kAnchorLink];
-        for (; j > r.position; --j) steps.push_back(singleStep(data_, j - 1));
-        b = r.back;
+      if (state != kCopy) {
+        const int from = state == kLit ? int(litFrom_[j]) : int(kDirty);
+        const Step one = from == kDirty ? dirtyStep(j - 1, state == kLit) : singleStep(data_, j - 1);
+        state = from;
+        --j;
+        if (state == kCopy) b = copyBack_[j], recorded = true;
+        put(one);
         continue;
       }
-      steps.push_back({Kind(b.link & 7), b.offset, b.length});
+      if (!recorded) b = copyBack_[j];
+      recorded = false;
+      if (b.link & kAnchorLink) {
+        const Step rep{Kind::Rep, b.offset, b.length};
+        j -= b.length;
+        const Record r = records_[b.link & ~kAnchorLink];
+        put(rep);
+        for (; j > r.position; --j) put(singleStep(data_, j - 1));
+        b = r.back;
+        recorded = true;
+        continue;
+      }
+      const Step step{Kind(b.link & 7), b.offset, b.length};
       j -= b.length;
-      b = back_[3 * j + ((b.link >> 3) & 3)];
+      state = int((b.link >> 3) & 3);
+      if (state == kCopy) b = copyBack_[j], recorded = true;
+      put(step);
     }
-    std::reverse(steps.begin(), steps.end());
+    for (; out < copyBack_.size(); ++out)
+      each(Step{Kind(copyBack_[out].link & 7), copyBack_[out].offset, copyBack_[out].length});
+  }
+
+  // A single byte before the first copy, to VRAM: 111 from a byte whose byte
+  // before is equal (that one clears the carry: `safe`), else 111 0 for
+  // 0x00, else a literal.
+  Step dirtyStep(size_t i, bool safe) const {
+    if (safe)
+      for (unsigned o = 1; o <= 15 && o + 1 <= i; ++o)
+        if (data_[i - o] == data_[i] && data_[i - o - 1] == data_[i]) return {Kind::Byte, uint16_t(o), 1};
+    return {data_[i] == 0 ? Kind::Byte : Kind::Literal, 0, 1};
   }
 
   // The anchor of a long copy, settled once its end has been taken up.
@@ -448,24 +561,54 @@ class Parser {
   const std::vector<uint8_t>& data_;
   Rules rules_;
   uint32_t nice_, cap_;
-  CopyFrontier frontier_;
+  CopyFinder frontier_;
   NearBytes bytes_;
-  std::vector<int32_t> singles_;
+  int64_t prefix_ = 0;  // P at the position being taken up
   std::vector<Slot> ring_;
-  std::vector<Back> back_;
-  std::vector<OffsetState> offsets_;
+  // How each position's state after a copy was reached; the state after a
+  // single byte needs only the state before it (the byte's step follows from
+  // the data), the one before the first copy nothing.
+  std::vector<Back> copyBack_;
+  std::vector<uint8_t> litFrom_;
+  std::vector<int32_t> anchors_;
+  // Per offset, the copy its anchor stands for: where it ended, its way, and
+  // 1 + its record once a kept way refers to it (0: not yet).
+  struct AnchorCopy {
+    uint32_t position = 0;
+    Back back{};
+    uint32_t record = 0;
+  };
+  std::vector<AnchorCopy> anchorCopies_;
   std::vector<Record> records_;
   std::vector<Rep> reps_;
-  std::vector<uint32_t> due_[3];  // offsets whose run ends at a position, by position % 3
+  // The way b, a copy from R0 by its anchor's record: made now, once for
+  // each anchor an offset has had.
+  Back recorded(Back b) {
+    if ((b.link & ~kAnchorLink) != kUnrecorded || !(b.link & kAnchorLink)) return b;
+    AnchorCopy& a = anchorCopies_[b.offset];
+    if (!a.record) {
+      records_.push_back({a.position, a.back});
+      a.record = uint32_t(records_.size());
+    }
+    b.link = kAnchorLink | (a.record - 1);
+    return b;
+  }
+
+  // The runs that end at a position, by position % 3.
+  struct DueList {
+    size_t count = 0;
+    Due at[kMostDue];
+  };
+  DueList due_[3];
   Deferred deferred_{0, 0, {}, 0, 0};
-  uint32_t far_[kRecentFar] = {};
+  Far far_[kRecentFar] = {};
   size_t farCount_ = 0;
 };
 
 }  // namespace
 
-bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, std::vector<Step>& steps) {
-  return Parser(data, rules).run(steps);
+bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, const std::function<void(const Step&)>& each) {
+  return Parser(data, rules).run(each);
 }
 
 }  // namespace aplib

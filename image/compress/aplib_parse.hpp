@@ -1,12 +1,12 @@
-// The aPLib parser: a shortest path over the format's costs in bits, with
-// the last offset (R0), whether the last tag was a literal, and (for the
-// to-VRAM loader) whether a copy has cleared the caller's carry yet, in the
-// state of each way of arriving at a position. A few of the cheapest
-// arrivals with different states are kept at each position.
+// The aPLib parser: a shortest path over the format's costs in bits. The
+// state at a position is whether the last tag was a literal, (to VRAM)
+// whether a copy has cleared the caller's carry yet, and R0, which is kept
+// apart per offset (see aplib_parse.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace aplib {
@@ -42,9 +42,10 @@ inline uint32_t lengthAdjust(uint32_t offset, const Rules& rules) {
   return (offset < 128 ? 2 : 0) + (offset >= 1280 ? 1 : 0) + (!rules.vram && offset >= 32000 ? 1 : 0);
 }
 
-// The steps after the first byte, for data of 2 bytes or more, in order.
-// False when the rules allow no stream at all (to VRAM: the data holds no
-// copy that the loader reads the same whatever the caller's carry).
-bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, std::vector<Step>& steps);
+// The steps after the first byte, for data of 2 bytes or more, handed to
+// `each` in order. False, before any step, when the rules allow no stream
+// at all (to VRAM: the data holds no copy that the loader reads the same
+// whatever the caller's carry).
+bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, const std::function<void(const Step&)>& each);
 
 }  // namespace aplib

@@ -10,6 +10,10 @@ size_t ringSize(size_t window, size_t n) {
   return size;
 }
 
+uint16_t distance(size_t from, int64_t to, size_t window) {
+  return to >= 0 && from - size_t(to) <= window ? uint16_t(from - size_t(to)) : 0;
+}
+
 }  // namespace
 
 ChainIndex::ChainIndex(const std::vector<uint8_t>& data, int keyBytes, size_t window)
@@ -18,24 +22,20 @@ ChainIndex::ChainIndex(const std::vector<uint8_t>& data, int keyBytes, size_t wi
       window_(window),
       mask_(ringSize(window, data.size()) - 1),
       head_(size_t{1} << 16, -1),
-      prev_(mask_ + 1, -1),
-      skip_(mask_ + 1, -1) {}
-
-uint32_t ChainIndex::key(size_t p) const {
-  if (keyBytes_ == 2) return uint32_t(data_[p]) | uint32_t(data_[p + 1]) << 8;
-  const uint32_t three = uint32_t(data_[p]) << 16 | uint32_t(data_[p + 1]) << 8 | data_[p + 2];
-  return (three * 2654435761u) >> 16;
-}
+      links_(mask_ + 1, Links{0, 0}) {}
 
 void ChainIndex::insert(size_t p) {
   const uint32_t k = key(p);
   const int32_t h = head_[k];
-  int32_t skip = h;
-  // The link past h's block is still in the ring while h is in the window.
-  if (h >= 1 && p >= 1 && p - size_t(h) <= window_ && data_[h - 1] == data_[p - 1])
-    skip = skip_[h & mask_];
-  prev_[p & mask_] = h;
-  skip_[p & mask_] = skip;
+  Links l{distance(p, h, window_), 0};
+  l.skip = l.prev;
+  // The link past h's block: h's own, while h is in the window (its ring
+  // slot still holds it).
+  if (l.prev && h >= 1 && p >= 1 && data_[size_t(h) - 1] == data_[p - 1]) {
+    const uint16_t past = links_[size_t(h) & mask_].skip;
+    l.skip = past && size_t(l.prev) + past <= window_ ? uint16_t(l.prev + past) : 0;
+  }
+  links_[p & mask_] = l;
   head_[k] = int32_t(p);
 }
 

@@ -20,11 +20,38 @@ namespace lz {
 class ChainIndex {
  public:
   // keyBytes 2 (an exact key) or 3 (hashed: a visited position may differ
-  // in those bytes, and the caller compares). window: the farthest offset.
+  // in those bytes, and the caller compares). window: the farthest offset,
+  // at most 65535.
   ChainIndex(const std::vector<uint8_t>& data, int keyBytes, size_t window);
 
   // Adds position p; needs p + keyBytes <= data.size(). Positions go in in order.
   void insert(size_t p);
+
+  // Asks the processor ahead of time for what the walk from i reads: the
+  // chain heads of a later position, the first links of a nearer one (the
+  // tables are larger than its caches). Called at each position in turn.
+  void prefetch(size_t i) const {
+    if (i + 4 + size_t(keyBytes_) <= data_.size()) __builtin_prefetch(&head_[key(i + 4)]);
+    if (i + 2 + size_t(keyBytes_) <= data_.size()) {
+      const int32_t p = head_[key(i + 2)];
+      if (p >= 0) __builtin_prefetch(&links_[size_t(p) & mask_]);
+    }
+  }
+
+  // Calls visit(p) for every position p added so far within the window back
+  // from i that shares its key, copies that go on from i - 1 included.
+  // Nearest first; stops when visit returns false.
+  template <typename Visit>
+  void forEach(size_t i, Visit visit) const {
+    const int32_t head = head_[key(i)];
+    if (head < 0) return;
+    for (size_t p = size_t(head); i - p <= window_;) {
+      if (!visit(p)) return;
+      const uint16_t back = links_[p & mask_].prev;
+      if (back == 0 || back > p) return;
+      p -= back;
+    }
+  }
 
   // Calls visit(p) for the positions p added so far within the window back
   // from i (i >= 1, i + keyBytes <= data.size()) that share its key and do
@@ -33,24 +60,40 @@ class ChainIndex {
   template <typename Visit>
   void forEachStart(size_t i, Visit visit) const {
     const uint8_t before = data_[i - 1];
-    int64_t p = head_[key(i)];
-    while (p >= 0 && i - size_t(p) <= window_) {
+    const int32_t head = head_[key(i)];
+    if (head < 0) return;
+    size_t p = size_t(head);
+    while (i - p <= window_) {
+      const Links& l = links_[p & mask_];
+      uint16_t back = l.prev;
       if (p > 0 && data_[p - 1] == before) {
-        p = skip_[p & mask_];
-        continue;
+        back = l.skip;
+      } else if (!visit(p)) {
+        return;
       }
-      if (!visit(size_t(p))) return;
-      p = prev_[p & mask_];
+      if (back == 0 || back > p) return;
+      p -= back;
     }
   }
 
  private:
-  uint32_t key(size_t p) const;
+  // Distances back to the previous entry of the chain and to the first one
+  // past the entries with the same byte before; 0: none.
+  struct Links {
+    uint16_t prev, skip;
+  };
+
+  uint32_t key(size_t p) const {
+    if (keyBytes_ == 2) return uint32_t(data_[p]) | uint32_t(data_[p + 1]) << 8;
+    const uint32_t three = uint32_t(data_[p]) << 16 | uint32_t(data_[p + 1]) << 8 | data_[p + 2];
+    return (three * 2654435761u) >> 16;
+  }
 
   const std::vector<uint8_t>& data_;
   int keyBytes_;
   size_t window_, mask_;
-  std::vector<int32_t> head_, prev_, skip_;
+  std::vector<int32_t> head_;
+  std::vector<Links> links_;
 };
 
 }  // namespace lz

@@ -74,11 +74,14 @@ struct Reach {
 // rising from the front; every later one reaches at least as far).
 class Buckets {
  public:
-  void add(uint32_t i, uint32_t bits, uint32_t longest, int far) {
+  // Copies from i of up to `longest` bytes; the buckets whose lengths all
+  // stay within `covered` are left out (a cheaper class copies those).
+  void add(uint32_t i, uint32_t bits, uint32_t longest, int far, uint32_t covered = 0) {
     if (longest > kLongest) longest = kLongest;
     for (int k = 0; k < kBuckets; ++k) {
       const uint32_t shortest = (1u << k) + 1, top = 2u << k;
       if (shortest > longest) break;
+      if (top <= covered) continue;
       waiting_[far][k].pushBack({i, bits + copyBits(k, far), i + (longest < top ? longest : top)});
       live_ |= 1u << (far * kBuckets + k);
     }
@@ -135,7 +138,7 @@ Parse shortestPath(const std::vector<uint8_t>& data) {
     if (finder.near.length >= 2) p.nearOffset[j] = uint8_t(finder.near.offset - 1);
     if (finder.far.length >= 2) p.farOffset[j] = uint16_t(finder.far.offset - 1);
     buckets.add(j, bits, finder.near.length, 0);
-    buckets.add(j, bits, finder.far.length, 1);
+    buckets.add(j, bits, finder.far.length, 1, finder.near.length);
   }
   p.bits = bits;
   return p;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "processes.hpp"
 #include "robustness.hpp"
 #include "tools.hpp"
 
@@ -267,46 +268,11 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, SignalWhileWriting, testing::ValuesIn(wri
 
 #ifdef SMSPLAY_BIN
 
-// A process as /proc/PID/stat gives it.
-struct Process {
-  pid_t pid = 0;
-  std::string state;
-  pid_t parent = 0;
-  pid_t group = 0;
-};
-
-std::vector<Process> processes() {
-  std::vector<Process> all;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');  // the name may hold anything
-    if (close == std::string::npos) continue;
-    Process p;
-    p.pid = pid_t(std::stol(name));
-    std::istringstream(line.substr(close + 2)) >> p.state >> p.parent >> p.group;
-    all.push_back(p);
-  }
-  return all;
-}
-
-// Processes still running in the process group `group`.
-std::vector<pid_t> inGroup(pid_t group) {
-  std::vector<pid_t> found;
-  for (const Process& p : processes()) {
-    if (p.group == group && p.state != "Z") found.push_back(p.pid);
-  }
-  return found;
-}
-
 // The child that smsplay started (the emulator), once it is there.
 pid_t helperOf(pid_t parent) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < end) {
-    for (const Process& p : processes()) {
+    for (const runner::Process& p : runner::processes()) {
       if (p.parent == parent) return p.pid;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -333,10 +299,10 @@ TEST(InterruptedRecording, LeavesNoEmulatorAndNoTemporaryFolder) {
     kill(smsplay, signal);
     EXPECT_EQ(waitFor(smsplay), 128 + signal);
     // The kernel may take a moment to reap the killed group.
-    for (int n = 0; n < 100 && !inGroup(emulator).empty(); ++n) {
+    for (int n = 0; n < 100 && !runner::livingInGroup(emulator).empty(); ++n) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(inGroup(emulator), std::vector<pid_t>{});
+    EXPECT_EQ(runner::livingInGroup(emulator), std::vector<pid_t>{});
     EXPECT_TRUE(fs::is_empty(scratch.path())) << "a temporary folder was left";
     EXPECT_FALSE(runner::exists(dir.file("out.wav")));
   }

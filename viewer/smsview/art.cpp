@@ -68,8 +68,9 @@ Fault readPackedNames(const Options& o, const std::string& packing, common::Inpu
   const std::size_t limit = mostPackedNameBytes(mostEntries);
   const Fault tooLarge = tooLong(o.names, packing, limit, std::to_string(mostEntries) + " entries");
   if (Fault f = readWithin(input, limit, "name-table", tooLarge, bytes)) return f;
+  art.width = o.width ? o.width : defaultWidth;
   if (Fault f = unpackNames(o.names, packing, bytes, mostEntries, art.entries, art.width)) return f;
-  if (o.width && o.width != art.width) {
+  if (packingHoldsWidth(packing) && o.width && o.width != art.width) {
     Fault f = fault(Why::streamWidth, o.names, o.widthText);
     f.number = art.width;
     return f;
@@ -88,7 +89,9 @@ Fault readPatterns(const Options& o, common::Input& input, Art& art) {
   const std::size_t limit = mostPackedPatternBytes(packing);
   const Fault tooLongFile = tooLong(o.patterns, packing, limit, std::to_string(mostTiles) + " tiles");
   if (Fault f = readWithin(input, limit, "pattern", tooLongFile, bytes)) return f;
-  if (Fault f = unpackPatterns(o.patterns, packing, bytes, art.patterns)) return f;
+  if (Fault f = unpackPatterns(o.patterns, packing, bytes, o.color0, o.color1, art.patterns)) {
+    return f;
+  }
   if (art.patterns.size() > mostTiles * tileBytes) return tooLarge;
   return {};
 }

@@ -18,6 +18,7 @@ enum class Why {
   badBase,
   badWidth,
   badAt,
+  badColors,
   // the inputs (`path`)
   cannotRead,      // `text`: "pattern", "palette" or "name-table"
   tooManyTiles,
@@ -26,6 +27,7 @@ enum class Why {
   oddNames,
   tooManyRows,     // `number`: entries a row
   unpack,          // `text`: the suffix; `number`: the offset; `detail`: the reason
+  needsColors,     // a .1bpp pattern file without --1bpp
   streamWidth,     // `number`: the stream's width; `text`: the --width given
   atOutside,       // `text`: the --at given; `detail`: the map's size
   emptyScreenshot,

@@ -14,15 +14,17 @@ const char usageText[] =
     "Builds a Master System ROM that shows the name table NAMES, drawn with the\n"
     "tile patterns PATTERNS and the colours PALETTE, and runs it in MAME.\n"
     "\n"
-    "  PATTERNS  planar tile patterns, 32 bytes a tile (.psgcompr: compressed);\n"
-    "            the file's tile 0 is loaded as the base tile, and tiles from\n"
-    "            448 on are left out\n"
+    "  PATTERNS  planar tile patterns, 32 bytes a tile, or in the format its\n"
+    "            ending names (.psgcompr, .stc0compr, .stc4compr, .zx7, .aplib,\n"
+    "            .1bpp, .2bpp); the file's tile 0 is loaded as the base tile,\n"
+    "            and tiles from 448 on are left out\n"
     "  PALETTE   colour bytes (00BBGGRR); the first 32 go into colour RAM\n"
     "            (0-15 background, 16-31 sprite palette), missing ones black;\n"
     "            with --gg, 32 or 64 bytes of Game Gear colours\n"
     "            (0000BBBBGGGGRRRR, low byte first)\n"
     "  NAMES     name-table entries, 2 bytes each, low byte first, row by row\n"
-    "            (.stmcompr: compressed, with its own width)\n"
+    "            (.stmcompr: compressed, with its own width; .zx7, .aplib:\n"
+    "            compressed)\n"
     "\n"
     "Options:\n"
     "  --base N           load the patterns from tile N on (0 to 447); by\n"
@@ -31,6 +33,7 @@ const char usageText[] =
     "  --width N          NAMES holds N entries a row (1 to 256; default 32)\n"
     "  --at X,Y           show the map from its cell X,Y on (default 0,0)\n"
     "  --gg               a Game Gear picture, on MAME's Game Gear\n"
+    "  --1bpp A,B         the pixel values a .1bpp file's 0 and 1 bits stand for\n"
     "  --screenshot FILE  run headless and save the map's part of the screen\n"
     "                     (at most 256 x 192 pixels, 160 x 144 with --gg) as\n"
     "                     a PNG file\n"
@@ -58,6 +61,8 @@ std::string commandLine(const Fault& f) {
              (f.number == 1 ? "" : "s") + " (see --help)";
     case Why::unknownOption: return "unknown option: " + f.text + " (see --help)";
     case Why::badBase: return "--base must be " + baseRange + ", not '" + f.text + "'";
+    case Why::badColors:
+      return "--1bpp must be two pixel values from 0 to 15, COLOR0,COLOR1, not '" + f.text + "'";
     case Why::badWidth: return "--width must be " + widthRange + ", not '" + f.text + "'";
     case Why::badAt: return "--at must be a cell X,Y of the map (two numbers from 0), not '" + f.text + "'";
     default: break;
@@ -85,6 +90,9 @@ std::string input(const Fault& f) {
              " name-table entries";
     case Why::unpack:
       return f.path + ": does not unpack as " + f.text + ": byte " + std::to_string(f.number) + ": " + f.detail;
+    case Why::needsColors:
+      return f.path + ": a .1bpp file holds no colours: give the two it was written for with "
+                      "--1bpp COLOR0,COLOR1 (tilemap --sizes names them)";
     case Why::streamWidth:
       return f.path + ": a .stmcompr map holds its own width, " + std::to_string(f.number) +
              " entries, not --width " + f.text;
@@ -125,10 +133,11 @@ std::string emulator(const Fault& f) {
 std::string lineOf(const Fault& f) {
   switch (f.why) {
     case Why::usage: case Why::unknownOption: case Why::needsValue: case Why::badBase: case Why::badWidth:
-    case Why::badAt:
+    case Why::badAt: case Why::badColors:
       return commandLine(f);
     case Why::cannotRead: case Why::tooManyTiles: case Why::tooManyColours:
     case Why::gameGearPalette: case Why::oddNames: case Why::tooManyRows: case Why::unpack:
+    case Why::needsColors:
     case Why::streamWidth: case Why::atOutside: case Why::emptyScreenshot:
       return input(f);
     case Why::codeMissing: case Why::codeDamaged: case Why::pluginMissing: case Why::toolMissing:

@@ -57,15 +57,32 @@ Fault takeAt(const std::string& value, Options& o) {
   return {};
 }
 
+// "A,B": the two pixel values (0 to 15) that a .1bpp file's 0 and 1 bits
+// stand for, as tilemap names them.
+Fault takeColors(const std::string& value, Options& o) {
+  const std::size_t comma = value.find(',');
+  long a = 0, b = 0;
+  if (comma == std::string::npos || !decimal(value.substr(0, comma), 15, a) ||
+      !decimal(value.substr(comma + 1), 15, b)) {
+    return fault(Why::badColors, "", value);
+  }
+  o.color0 = int(a);
+  o.color1 = int(b);
+  o.colorsText = value;
+  return {};
+}
+
 // An option that takes the next argument; false when `a` is none of them.
 bool withValue(const std::string& a) {
-  return a == "--base" || a == "--width" || a == "--at" || a == "--screenshot" || a == "--rom";
+  return a == "--base" || a == "--width" || a == "--at" || a == "--screenshot" || a == "--rom" ||
+         a == "--1bpp";
 }
 
 Fault take(const std::string& a, const std::string& value, Options& o) {
   if (a == "--base") return takeBase(value, o);
   if (a == "--width") return takeWidth(value, o);
   if (a == "--at") return takeAt(value, o);
+  if (a == "--1bpp") return takeColors(value, o);
   if (a == "--screenshot") o.screenshot = value;
   if (a == "--rom") o.rom = value;
   return {};

@@ -21,6 +21,8 @@ struct Options {
   long atX = 0, atY = 0;
   std::string atText;
   bool gameGear = false;
+  int color0 = -1, color1 = -1;  // --1bpp: a .1bpp pattern file's two values
+  std::string colorsText;
   bool help = false, version = false;  // answered before anything else is read
 };
 

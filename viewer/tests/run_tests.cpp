@@ -23,6 +23,7 @@
 
 #include "checks.hpp"
 #include "pictures.hpp"
+#include "processes.hpp"
 #include "runner.hpp"
 #include "screen.hpp"
 #include "tools.hpp"
@@ -57,50 +58,16 @@ Mapped writeArt(const runner::TempDir& dir) {
   return m;
 }
 
-// A /proc/PID/stat field: 3 = state, 4 = parent, 5 = process group.
-std::string statField(const std::string& pid, int field) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return "";
-  std::istringstream rest(text.substr(close + 2));
-  std::string value;
-  for (int n = 3; n <= field; ++n) rest >> value;
-  return value;
-}
-
-std::vector<std::string> processes() {
-  std::vector<std::string> pids;
-  DIR* proc = opendir("/proc");
-  if (!proc) return pids;
-  while (dirent* e = readdir(proc)) {
-    if (e->d_name[0] >= '0' && e->d_name[0] <= '9') pids.push_back(e->d_name);
-  }
-  closedir(proc);
-  return pids;
-}
-
-// The child of `parent` that runs `program` (by the end of its path), or "".
-std::string childRunning(pid_t parent, const std::string& program) {
-  for (const std::string& pid : processes()) {
-    if (statField(pid, 4) != std::to_string(parent)) continue;
-    char exe[4096];
-    const ssize_t n = readlink(("/proc/" + pid + "/exe").c_str(), exe, sizeof exe - 1);
-    const std::string path = n > 0 ? std::string(exe, size_t(n)) : "";
-    if (path.size() >= program.size() + 1 && path.compare(path.size() - program.size() - 1, std::string::npos, "/" + program) == 0) {
-      return pid;
+// The child of `parent` that runs `program` (by the end of its path), or 0.
+pid_t childRunning(pid_t parent, const std::string& program) {
+  for (const runner::Process& p : runner::processes()) {
+    const std::string& path = p.program;
+    if (p.parent == parent && path.size() >= program.size() + 1 &&
+        path.compare(path.size() - program.size() - 1, std::string::npos, "/" + program) == 0) {
+      return p.pid;
     }
   }
-  return "";
-}
-
-// Processes of the group that have not ended (zombies have).
-int livingIn(const std::string& group) {
-  int count = 0;
-  for (const std::string& pid : processes()) {
-    if (statField(pid, 5) == group && statField(pid, 3) != "Z") ++count;
-  }
-  return count;
+  return 0;
 }
 
 int entriesIn(const std::string& folder) {
@@ -154,11 +121,11 @@ TEST_P(InterruptedScreenshot, LeavesNoEmulatorNoTemporaryFolderNoOutput) {
   const pid_t smsview = startSmsview({"--screenshot", png, m.tiles, m.palette, m.map}, tmp,
                                      bin + ":" + (path ? path : ""));
   ASSERT_GT(smsview, 0);
-  std::string mame;
+  pid_t mame = 0;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (mame.empty() && std::chrono::steady_clock::now() < giveUp) {
+  while (mame == 0 && std::chrono::steady_clock::now() < giveUp) {
     mame = childRunning(smsview, "mame");
-    if (mame.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (mame == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   // Well into MAME's run, its threads started.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -166,15 +133,15 @@ TEST_P(InterruptedScreenshot, LeavesNoEmulatorNoTemporaryFolderNoOutput) {
   kill(smsview, signal);
   int status = 0;
   waitpid(smsview, &status, 0);
-  ASSERT_FALSE(mame.empty()) << "MAME never ran";
+  ASSERT_NE(mame, 0) << "MAME never ran";
   ASSERT_TRUE(stillRunning) << "smsview ended before the signal";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-  int living = livingIn(mame);
-  for (int tries = 0; living > 0 && tries < 500; ++tries) {
+  std::vector<pid_t> living = runner::livingInGroup(mame);
+  for (int tries = 0; !living.empty() && tries < 500; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    living = livingIn(mame);
+    living = runner::livingInGroup(mame);
   }
-  EXPECT_EQ(living, 0) << "processes left in MAME's group " << mame;
+  EXPECT_EQ(living, std::vector<pid_t>{}) << "processes left in MAME's group " << mame;
   EXPECT_EQ(entriesIn(tmp), 0) << "left in " << tmp;
   EXPECT_FALSE(runner::exists(png));
 }

@@ -357,6 +357,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "NAMES: does not unpack as .stmcompr: byte 18: bytes after the end byte"},
         Refusal{"StmEmpty", {}, pattern(32), pattern(16), "", "in.stmcompr",
                 "NAMES: does not unpack as .stmcompr: byte 0: stream cut short"},
+        // Every other format tilemap writes, each refused where it fails.
+        Refusal{"Zx7CutShort", {}, hexBytes({0x11, 0x25}), pattern(16), pattern(64), "in.names",
+                "PATTERNS: does not unpack as .zx7: byte 2: the stream is cut short", "in.zx7"},
+        Refusal{"AplibCutShort", {}, hexBytes({0x41, 0x51}), pattern(16), pattern(64), "in.names",
+                "PATTERNS: does not unpack as .aplib: byte 2: the stream is cut short", "in.aplib"},
+        Refusal{"Stc0CutInsideAGroup", {}, hexBytes({0x55, 0x01, 0x02}), pattern(16), pattern(64),
+                "in.names", "PATTERNS: does not unpack as .stc0compr: byte 3: cut short inside a group's raw bytes",
+                "in.stc0compr"},
+        Refusal{"Stc4ReadsTheBufferFirst", {}, hexBytes({0x02, 0x00}), pattern(16), pattern(64), "in.names",
+                "PATTERNS: does not unpack as .stc4compr: byte 0: reads the buffer before any group wrote it: "
+                "depends on the loader's earlier state", "in.stc4compr"},
+        Refusal{"TwoBitOddSize", {}, hexBytes({0x01, 0x02, 0x03}), pattern(16), pattern(64), "in.names",
+                "PATTERNS: does not unpack as .2bpp: byte 2: odd size: the loader would run on through 32768 rows",
+                "in.2bpp"},
+        Refusal{"OneBitWithoutItsColours", {}, pattern(8), pattern(16), pattern(64), "in.names",
+                "PATTERNS: a .1bpp file holds no colours: give the two it was written for with "
+                "--1bpp COLOR0,COLOR1 (tilemap --sizes names them)", "in.1bpp"},
+        Refusal{"OneBitColourPast15", {"--1bpp", "2,16"}, pattern(8), pattern(16), pattern(64), "in.names",
+                "--1bpp must be two pixel values from 0 to 15, COLOR0,COLOR1, not '2,16'", "in.1bpp"},
+        Refusal{"Zx7MapOfAnOddLength", {}, pattern(32), pattern(16), hexBytes({0x00, 0x80, 0x00, 0x40}),
+                "in.zx7", "NAMES: odd length; name-table entries are 2 bytes each"},
         // 65 copies of one word a command: 8066 commands reach 524288 entries.
         Refusal{"StmMoreThan2048RowsOf256", {}, pattern(32), pattern(16),
                 std::string(1, '\0') + [] {

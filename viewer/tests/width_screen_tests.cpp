@@ -76,9 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Width{"Width2048AtItsBottomRightCorner", 256, 32, 250, 20}),
     [](const testing::TestParamInfo<Width>& info) { return info.param.name; });
 
-TEST_F(PictureScreen, BundledBackgroundCompressedShowsAsDrawn) {
+// The bundled background written by tilemap in each of its formats (tiles
+// and map endings paired so that every one is shown) shows exactly as drawn.
+struct Packing {
+  const char* name;
+  const char* tiles;
+  const char* map;
+};
+
+void PrintTo(const Packing& p, std::ostream* os) { *os << p.name; }
+
+class CompressedBackground : public PictureScreen, public testing::WithParamInterface<Packing> {};
+
+TEST_P(CompressedBackground, ShowsAsDrawn) {
   runner::TempDir dir;
-  Mapped m = mapPicture(dir, BACKGROUND_PNG, "background.psgcompr", "background.stmcompr");
+  Mapped m = mapPicture(dir, BACKGROUND_PNG, std::string("background") + GetParam().tiles,
+                        std::string("background") + GetParam().map);
   std::string problem;
   std::vector<std::uint8_t> drawn = screen::rgbOfPng(BACKGROUND_PNG, 256, 192, problem);
   ASSERT_EQ(problem, "");
@@ -86,6 +99,36 @@ TEST_F(PictureScreen, BundledBackgroundCompressedShowsAsDrawn) {
   ASSERT_FALSE(shot.pixels.empty());
   EXPECT_EQ(screen::differencesReported(shot.pixels, drawn), 0);
   EXPECT_EQ(shot.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CompressedBackground,
+    testing::Values(Packing{"PsGaidenAndStm", ".psgcompr", ".stmcompr"},
+                    Packing{"Stc0AndZx7", ".stc0compr", ".zx7"},
+                    Packing{"Stc4AndAplib", ".stc4compr", ".aplib"},
+                    Packing{"Zx7AndRaw", ".zx7", ".map"},
+                    Packing{"AplibAndStm", ".aplib", ".stmcompr"}),
+    [](const testing::TestParamInfo<Packing>& info) { return info.param.name; });
+
+// Tiles of 1 and 2 bits a pixel: a picture in two (four) of the sample's
+// colours shows exactly, the 1-bit one with the two values tilemap names.
+TEST_F(PictureScreen, OneAndTwoBitTilesShowAsDrawn) {
+  for (const int bits : {1, 2}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits a pixel");
+    runner::TempDir dir;
+    pictures::Picture picture = pictures::scattered(12, 6);
+    for (std::uint8_t& index : picture.indices) index = bits == 1 ? (index & 1 ? 5 : 2) : index & 3;
+    std::string bmp = dir.file("picture.bmp");
+    runner::writeFile(bmp, pictures::bitmapOf(picture));
+    const std::string ending = bits == 1 ? ".1bpp" : ".2bpp";
+    Mapped m = mapPicture(dir, bmp, "picture" + ending, "picture.map");
+    std::vector<std::string> options = {"--width", "12"};
+    if (bits == 1) options.insert(options.end(), {"--1bpp", "2,5"});
+    screen::Shot shot = screen::shootSized(dir, m.tiles, m.palette, m.map, options, 96, 48);
+    ASSERT_FALSE(shot.pixels.empty()) << shot.err;
+    EXPECT_EQ(screen::differencesReported(shot.pixels, pictures::codesOf(picture, 0, 0, 12, 6)), 0);
+    EXPECT_EQ(shot.err, "");
+  }
 }
 
 // 32 Game Gear colours, each channel's 16 levels all used in each palette.

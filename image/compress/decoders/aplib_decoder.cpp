@@ -22,24 +22,24 @@ struct Loader {
     size_t v = 1;
     do {
       v = v << 1 | in.bit();
-      if (v > 0xFFFF) throw LzError(in.lastByte(), "a number past 16 bits");
+      if (v > 0xFFFF) throw LoadError(in.bitByte(), "a number past 16 bits");
     } while (in.bit());
     return v;
   }
 
   void copy(size_t offset, size_t length, size_t at) {
-    if (offset == 0) throw LzError(at, "a copy from offset 0");
-    if (offset > out.size()) throw LzError(at, "a copy from before the first byte");
-    if (length > 0xFFFF) throw LzError(at, "a length past 16 bits");
+    if (offset == 0) throw LoadError(at, "a copy from offset 0");
+    if (offset > out.size()) throw LoadError(at, "a copy from before the first byte");
+    if (length > 0xFFFF) throw LoadError(at, "a length past 16 bits");
     if (model != AplibLoader::Ram && length > kLongestVramCopy)
-      throw LzError(at, "a copy of " + std::to_string(length) +
+      throw LoadError(at, "a copy of " + std::to_string(length) +
                             " bytes (the to-VRAM loader loses its place in the bit stream on 256 or more)");
-    if (length > maxOutput - out.size()) throw LzError(at, "more output than the decoder's limit");
+    if (length > maxOutput - out.size()) throw LoadError(at, "more output than the decoder's limit");
     for (size_t k = 0; k < length; ++k) out.push_back(out[out.size() - offset]);
   }
 
   void literal() {
-    if (out.size() >= maxOutput) throw LzError(in.consumed(), "more output than the decoder's limit");
+    if (out.size() >= maxOutput) throw LoadError(in.consumed(), "more output than the decoder's limit");
     out.push_back(in.byte());
     afterLiteral = true;
   }
@@ -48,11 +48,11 @@ struct Loader {
   void copy10() {
     carry = false;
     const size_t g = gamma();
-    const size_t at = in.lastByte();
+    const size_t at = in.bitByte();
     if (afterLiteral && g == 2) {
-      if (!r0Known) throw LzError(at, "the R0 form before any copy has set R0");
+      if (!r0Known) throw LoadError(at, "the R0 form before any copy has set R0");
       const size_t length = gamma();
-      copy(r0, length, in.lastByte());
+      copy(r0, length, in.bitByte());
     } else {
       const size_t high = (afterLiteral ? g - 3 : g - 2) & 0xFF;
       const size_t offset = high * 256 + in.byte();
@@ -74,7 +74,7 @@ struct Loader {
     const size_t offset = size_t(b >> 1) + (carry ? 128 : 0);
     if (b >> 1 == 0 && !carry) return true;
     if (b >> 1 == 0)
-      throw LzError(in.lastByte(),
+      throw LoadError(in.lastByte(),
                     "the end code before any copy does not end the stream on the to-VRAM "
                     "loader with the alternate carry set");
     copy(offset, 2 + (b & 1), in.lastByte());
@@ -90,10 +90,10 @@ struct Loader {
     unsigned o = 0;
     for (int k = 0; k < 4; ++k) o = o << 1 | in.bit();
     if (o == 0) {
-      if (out.size() >= maxOutput) throw LzError(in.lastByte(), "more output than the decoder's limit");
+      if (out.size() >= maxOutput) throw LoadError(in.bitByte(), "more output than the decoder's limit");
       out.push_back(0x00);
     } else {
-      copy(o + (carry ? 1 : 0), 1, in.lastByte());
+      copy(o + (carry ? 1 : 0), 1, in.bitByte());
       carry = false;
     }
     afterLiteral = true;
@@ -119,11 +119,11 @@ struct Loader {
 
 std::vector<uint8_t> decodeAplib(const std::vector<uint8_t>& stream, AplibLoader loader,
                                  size_t maxOutput) {
-  if (stream.empty()) throw LzError(0, "an empty stream (every aPLib stream holds a first byte)");
+  if (stream.empty()) throw LoadError(0, "an empty stream (every aPLib stream holds a first byte)");
   Loader l{LzReader(stream), loader, maxOutput, {}};
   l.carry = loader == AplibLoader::VramCarrySet;
   l.run();
-  if (l.in.consumed() != stream.size()) throw LzError(l.in.consumed(), "bytes after the end");
+  if (l.in.consumed() != stream.size()) throw LoadError(l.in.consumed(), "bytes after the end");
   return std::move(l.out);
 }
 

@@ -18,7 +18,7 @@ enum class AplibLoader {
   VramCarrySet,    // the same with it set
 };
 
-// The bytes the loader writes for `stream`. Throws LzError (saying at which
+// The bytes the loader writes for `stream`. Throws LoadError (saying at which
 // byte) where the loader would not write the data the stream stands for:
 // an empty or cut-short stream; the R0 form before any 10 or 110 copy has
 // set R0 (the register holds what an earlier load or the caller left);

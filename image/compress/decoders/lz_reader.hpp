@@ -10,22 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "load_error.hpp"
+
 namespace smsdecode {
 
 // A stream the loader would not read right: `at` is the offset of the byte
 // where it goes wrong (the stream's length when it is cut short).
-struct LzError : std::runtime_error {
-  LzError(size_t at, const std::string& what)
-      : std::runtime_error("at byte " + std::to_string(at) + ": " + what), at(at) {}
-  size_t at;
-};
-
 class LzReader {
  public:
   explicit LzReader(const std::vector<uint8_t>& stream) : stream_(stream) {}
 
   uint8_t byte() {
-    if (at_ >= stream_.size()) throw LzError(at_, "the stream is cut short");
+    if (at_ >= stream_.size()) throw LoadError(at_, "the stream is cut short");
     last_ = at_;
     return stream_[at_++];
   }
@@ -33,6 +29,7 @@ class LzReader {
   unsigned bit() {
     if (left_ == 0) {
       bits_ = byte();
+      bitsAt_ = last_;
       left_ = 8;
     }
     --left_;
@@ -43,10 +40,12 @@ class LzReader {
   size_t consumed() const { return at_; }
   // The offset of the last byte read (a whole byte or a bit byte).
   size_t lastByte() const { return last_; }
+  // The offset of the bit byte that the last flag came from.
+  size_t bitByte() const { return bitsAt_; }
 
  private:
   const std::vector<uint8_t>& stream_;
-  size_t at_ = 0, last_ = 0;
+  size_t at_ = 0, last_ = 0, bitsAt_ = 0;
   uint8_t bits_ = 0;
   int left_ = 0;
 };

@@ -3,7 +3,7 @@
 namespace smsdecode {
 
 uint8_t PlaneReader::next() {
-  if (at >= stream.size()) throw DecodeError("stream cut short", stream.size());
+  if (at >= stream.size()) throw LoadError(stream.size(), "stream cut short");
   return stream[at++];
 }
 
@@ -17,7 +17,7 @@ void fillMasked(PlaneReader& in, uint8_t mask, const uint8_t from[8], uint8_t ou
 
 void copyFrom(int source, int p, uint8_t planes[4][8], uint8_t flip, uint8_t copied[8],
               size_t methodAt) {
-  if (source >= p) throw DecodeError("copy from a plane not yet written in this tile", methodAt);
+  if (source >= p) throw LoadError(methodAt, "copy from a plane not yet written in this tile");
   for (int row = 0; row < 8; ++row) copied[row] = planes[source][row] ^ flip;
 }
 
@@ -58,7 +58,7 @@ std::vector<uint8_t> decodePsg(const std::vector<uint8_t>& stream) {
   PlaneReader in{stream, 0};
   const unsigned low = in.next();
   const unsigned count = low | in.next() << 8;
-  if (count == 0) throw DecodeError("tile count 0 (the loader would decode 65536 tiles)", 0);
+  if (count == 0) throw LoadError(0, "tile count 0 (the loader would decode 65536 tiles)");
   for (unsigned t = 0; t < count; ++t) {
     uint8_t planes[4][8];
     const uint8_t e = in.next();
@@ -66,7 +66,7 @@ std::vector<uint8_t> decodePsg(const std::vector<uint8_t>& stream) {
     for (int row = 0; row < 8; ++row)
       for (int p = 0; p < 4; ++p) tiles.push_back(planes[p][row]);
   }
-  if (in.at != stream.size()) throw DecodeError("bytes after the last tile", in.at);
+  if (in.at != stream.size()) throw LoadError(in.at, "bytes after the last tile");
   return tiles;
 }
 

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "load_error.hpp"
+
 namespace smsdecode {
 
-struct DecodeError : std::runtime_error {
-  size_t at;  // offset of the byte that fails, or the stream's size when cut short
-  DecodeError(const std::string& reason, size_t offset) : std::runtime_error(reason), at(offset) {}
-};
 
 // The 32-byte tiles a whole file decodes to (an empty file: none). Throws
-// DecodeError on a count of 0, a stream cut short, bytes after the last tile,
+// LoadError on a count of 0, a stream cut short, bytes after the last tile,
 // or a copy from a plane this tile has not written yet (garbage on the
 // console: its buffer holds another tile or another load there).
 std::vector<uint8_t> decodePsg(const std::vector<uint8_t>& stream);

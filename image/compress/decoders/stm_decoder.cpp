@@ -32,11 +32,11 @@ struct Reader {
   const std::vector<uint8_t>& stream;
   size_t at = 0;
   uint8_t next() {
-    if (at >= stream.size()) throw StmError("stream cut short", stream.size());
+    if (at >= stream.size()) throw LoadError(stream.size(), "stream cut short");
     return stream[at++];
   }
   const uint8_t* take(size_t n) {
-    if (stream.size() - at < n) throw StmError("stream cut short", stream.size());
+    if (stream.size() - at < n) throw LoadError(stream.size(), "stream cut short");
     at += n;
     return &stream[at - n];
   }
@@ -62,10 +62,10 @@ StmMap decodeStm(const std::vector<uint8_t>& stream, size_t mostEntries) {
       case 2: applySetter(s, b); break;
     }
     if (map.entries.size() > mostEntries) {
-      throw StmError("more than " + std::to_string(mostEntries) + " entries", commandAt);
+      throw LoadError(commandAt, "more than " + std::to_string(mostEntries) + " entries");
     }
   }
-  if (in.at != stream.size()) throw StmError("bytes after the end byte", in.at);
+  if (in.at != stream.size()) throw LoadError(in.at, "bytes after the end byte");
   return map;
 }
 

@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "load_error.hpp"
+
 namespace smsdecode {
 
-struct StmError : std::runtime_error {
-  size_t at;  // offset of the byte that fails, or the stream's size when cut short
-  StmError(const std::string& reason, size_t offset) : std::runtime_error(reason), at(offset) {}
-};
 
 // What the decoder knows between two command bytes.
 struct StmState {
@@ -42,7 +40,7 @@ struct StmMap {
 };
 
 // A whole file: width byte, commands, end byte 0x00 and nothing after it.
-// Throws StmError on a stream cut short, bytes after the end, or a stream
+// Throws LoadError on a stream cut short, bytes after the end, or a stream
 // that writes more than `mostEntries` entries (a program's own limit; the
 // format has none).
 StmMap decodeStm(const std::vector<uint8_t>& stream, size_t mostEntries = SIZE_MAX);

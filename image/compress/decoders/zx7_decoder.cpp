@@ -10,7 +10,7 @@ constexpr unsigned kEndZeros = 16;  // a length code of 16 zero bits is the end
 unsigned zeroBits(LzReader& in) {
   unsigned zeros = 0;
   while (!in.bit()) {
-    if (++zeros > kEndZeros) throw LzError(in.lastByte(), "a length code of more than 16 zero bits");
+    if (++zeros > kEndZeros) throw LoadError(in.bitByte(), "a length code of more than 16 zero bits");
   }
   return zeros;
 }
@@ -25,21 +25,21 @@ size_t offsetOf(LzReader& in) {
 }
 
 void copy(std::vector<uint8_t>& out, size_t offset, size_t length, size_t at, size_t maxOutput) {
-  if (offset > out.size()) throw LzError(at, "a copy from before the first byte");
-  if (length > maxOutput - out.size()) throw LzError(at, "more output than the decoder's limit");
+  if (offset > out.size()) throw LoadError(at, "a copy from before the first byte");
+  if (length > maxOutput - out.size()) throw LoadError(at, "more output than the decoder's limit");
   for (size_t k = 0; k < length; ++k) out.push_back(out[out.size() - offset]);
 }
 
 }  // namespace
 
 std::vector<uint8_t> decodeZx7(const std::vector<uint8_t>& stream, size_t maxOutput) {
-  if (stream.empty()) throw LzError(0, "an empty stream (every ZX7 stream holds a first byte)");
+  if (stream.empty()) throw LoadError(0, "an empty stream (every ZX7 stream holds a first byte)");
   LzReader in(stream);
   std::vector<uint8_t> out;
   out.push_back(in.byte());
   for (;;) {
     if (!in.bit()) {
-      if (out.size() >= maxOutput) throw LzError(in.consumed(), "more output than the decoder's limit");
+      if (out.size() >= maxOutput) throw LoadError(in.consumed(), "more output than the decoder's limit");
       out.push_back(in.byte());
       continue;
     }
@@ -51,7 +51,7 @@ std::vector<uint8_t> decodeZx7(const std::vector<uint8_t>& stream, size_t maxOut
     copy(out, offset, lengthLess1 + 1, in.lastByte(), maxOutput);
   }
   if (in.consumed() != stream.size())
-    throw LzError(in.consumed(), "bytes after the end marker");
+    throw LoadError(in.consumed(), "bytes after the end marker");
   return out;
 }
 

@@ -12,7 +12,7 @@
 
 namespace smsdecode {
 
-// The bytes `stream` unpacks to. Throws LzError (saying at which byte) on an
+// The bytes `stream` unpacks to. Throws LoadError (saying at which byte) on an
 // empty or cut-short stream, a copy reaching before the first byte written,
 // a length code of more than 16 zero bits (no code of the format), bytes
 // after the end marker, or output past `maxOutput` bytes. The stream ends

@@ -21,7 +21,7 @@ bool decodesTo(const std::vector<uint8_t>& stream, unsigned code, uint8_t planes
   PlaneReader in{stream, 0};
   try {
     in.plane(code, p, work);
-  } catch (const DecodeError&) {
+  } catch (const LoadError&) {
     return false;
   }
   return in.at == stream.size() && std::memcmp(work[p], planes[p], 8) == 0;

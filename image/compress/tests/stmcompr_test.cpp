@@ -48,8 +48,8 @@ TEST(StmDecoder, ReadsSetterRulesAsTheFormatSays) {
             (Entries{0x00FF, 0x0100, 0x0105}));
   EXPECT_EQ(smsdecode::decodeStm({0x03, 0x06, 0x03, 0xFF, 0x04, 0x05, 0x00}).entries,
             (Entries{0x00FF, 0x0100, 0x0005}));
-  EXPECT_THROW(smsdecode::decodeStm({0x02, 0x04}), smsdecode::StmError);
-  EXPECT_THROW(smsdecode::decodeStm({0x02, 0x04, 0x05, 0x00, 0x00}), smsdecode::StmError);
+  EXPECT_THROW(smsdecode::decodeStm({0x02, 0x04}), smsdecode::LoadError);
+  EXPECT_THROW(smsdecode::decodeStm({0x02, 0x04, 0x05, 0x00, 0x00}), smsdecode::LoadError);
 }
 
 TEST(StmCompress, WorkedExampleOfTheFormatByteForByte) {
