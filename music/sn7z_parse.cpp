@@ -25,8 +25,14 @@ namespace {
 constexpr std::uint32_t window = 1u << 16;       // sources at most this many codes back
 constexpr std::uint32_t most_length = 1u << 15;  // codes one reference covers at most
 constexpr std::uint32_t ring = 1u << 17;         // per-code facts kept for the latest codes
-constexpr std::uint32_t ring_mask = ring - 1;
-constexpr std::uint32_t chain_mask = window - 1;
+
+// The least power of two of at least n, at most `most`: a short tune's
+// rings need never wrap, and are made no bigger than it.
+std::uint32_t fitting(std::size_t n, std::uint32_t most) {
+  std::uint32_t size = 64;
+  while (size < n && size < most) size *= 2;
+  return size;
+}
 constexpr unsigned tries_short = 24, tries_long = 6;  // earlier places looked at for each code
 constexpr std::uint32_t long_enough = 2048;      // a source this long is taken without looking further
 constexpr std::uint32_t none = 0xFFFFFFFF;
@@ -91,36 +97,40 @@ class path_search {
   path_search(const unsigned char* codes, std::size_t count, const restrictions& limits, std::uint32_t weight)
       : codes_(codes),
         count_(static_cast<std::uint32_t>(count)),
+        longest_(static_cast<std::uint32_t>(std::min<std::size_t>(count, most_length))),
+        ring_(fitting(std::size_t{count_} + longest_ + 2, ring)),
+        mask_(ring_ - 1),
+        chain_mask_(fitting(count, window) - 1),
         blocked_(limits.covers),
         ends_(limits.ends),
         restricted_(!limits.covers.empty() || !limits.ends.empty()),
         weight_(weight),
-        cost_(ring, unreached),
-        bytes_(ring, 0),
-        played_(ring, 0),
-        inner_(ring, 0),
-        start_(ring, 0),
-        source_(ring, no_source),
-        need_(ring, 0),
-        size_(ring, 0),
-        waits_(ring, 0),
-        last_ref_(ring, 0),
-        prev_ref_(ring, 0),
-        jump_(ring, 0),
-        depth_(ring, 0),
-        with1_(ring, 0),
-        with2_(ring, 0),
+        cost_(ring_, unreached),
+        bytes_(ring_, 0),
+        played_(ring_, 0),
+        inner_(ring_, 0),
+        start_(ring_, 0),
+        source_(ring_, no_source),
+        need_(ring_, 0),
+        size_(ring_, 0),
+        waits_(ring_, 0),
+        last_ref_(ring_, 0),
+        prev_ref_(ring_, 0),
+        jump_(ring_, 0),
+        depth_(ring_, 0),
+        with1_(ring_, 0),
+        with2_(ring_, 0),
         hash_bits_(count > long_tune ? hash_bits_long : hash_bits_short),
         tries_(count > long_tune ? tries_long : tries_short),
         head_(std::size_t{1} << hash_bits_, none),
-        chain_(window, none) {}
+        chain_(std::size_t{chain_mask_} + 1, none) {}
 
   std::vector<item> run() {
     cost_[0] = 0;
     for (now_ = 0; now_ < count_; ++now_) {
       std::uint32_t p = now_;
       if (p > 0) settle(p);
-      cost_[(p + most_length + 1) & ring_mask] = unreached;
+      cost_[(p + longest_ + 1) & mask_] = unreached;
       relax_literal(p);
       if (p + 4 > count_) continue;
       if (restricted_) {
@@ -150,29 +160,29 @@ class path_search {
     std::uint32_t end, start, source;
   };
 
-  std::uint32_t bytes(std::uint32_t p) const { return bytes_[p & ring_mask]; }
+  std::uint32_t bytes(std::uint32_t p) const { return bytes_[p & mask_]; }
 
   // The ring still holds what was settled for code q (its slot is written
-  // again once the search reaches q + ring - most_length).
-  bool intact(std::uint32_t q) const { return q != 0 && q + ring > now_ + most_length; }
+  // again once the search reaches q + ring_ - longest_).
+  bool intact(std::uint32_t q) const { return q != 0 && q + ring_ > now_ + longest_; }
 
   // Where the reference ending at r starts; 0 for one too far back to
   // matter (it starts before any source the search looks at).
-  std::uint32_t start_of(std::uint32_t r) const { return intact(r) ? start_[r & ring_mask] : 0; }
+  std::uint32_t start_of(std::uint32_t r) const { return intact(r) ? start_[r & mask_] : 0; }
 
   // The literal step from p to p + 1 (a literal item's other facts are never read).
   void relax_literal(std::uint32_t p) {
-    std::uint32_t slot = (p + 1) & ring_mask;
-    std::uint64_t cost = cost_[p & ring_mask] + byte_cost;
+    std::uint32_t slot = (p + 1) & mask_;
+    std::uint64_t cost = cost_[p & mask_] + byte_cost;
     if (cost >= cost_[slot]) return;
     cost_[slot] = cost;
-    bytes_[slot] = bytes_[p & ring_mask] + 1;
+    bytes_[slot] = bytes_[p & mask_] + 1;
     start_[slot] = p;
     source_[slot] = no_source;
   }
 
   void relax(std::uint32_t q, const step& s) {
-    std::uint32_t slot = q & ring_mask;
+    std::uint32_t slot = q & mask_;
     if (s.cost >= cost_[slot]) return;
     cost_[slot] = s.cost;
     bytes_[slot] = s.bytes;
@@ -186,44 +196,44 @@ class path_search {
 
   // Code p is reached by its best path: the path's reference chain there.
   void settle(std::uint32_t p) {
-    std::uint32_t slot = p & ring_mask, before = start_[slot];
+    std::uint32_t slot = p & mask_, before = start_[slot];
     if (source_[slot] == no_source) {
-      last_ref_[slot] = last_ref_[before & ring_mask];
-      played_[slot] = played_[before & ring_mask];
+      last_ref_[slot] = last_ref_[before & mask_];
+      played_[slot] = played_[before & mask_];
       return;
     }
     records_.push_back({p, before, source_[slot]});
-    played_[slot] = played_[before & ring_mask] + cost::inner(size_[slot], waits_[slot]) + inner_[slot];
+    played_[slot] = played_[before & mask_] + cost::inner(size_[slot], waits_[slot]) + inner_[slot];
     last_ref_[slot] = p;
-    std::uint32_t parent = last_ref_[before & ring_mask];
+    std::uint32_t parent = last_ref_[before & mask_];
     if (!intact(parent)) parent = 0;
     prev_ref_[slot] = parent;
     jump_[slot] = jump_target(parent);
-    depth_[slot] = parent ? depth_[parent & ring_mask] + 1 : 1;
+    depth_[slot] = parent ? depth_[parent & mask_] + 1 : 1;
     unsigned need = need_[slot];
-    with1_[slot] = need >= 1 ? p : (parent ? with1_[parent & ring_mask] : 0);
-    with2_[slot] = need >= 2 ? p : (parent ? with2_[parent & ring_mask] : 0);
+    with1_[slot] = need >= 1 ? p : (parent ? with1_[parent & mask_] : 0);
+    with2_[slot] = need >= 2 ? p : (parent ? with2_[parent & mask_] : 0);
   }
 
   // Skew-binary jump pointer for a new reference whose chain parent is u.
   std::uint32_t jump_target(std::uint32_t u) const {
     if (u == 0) return 0;
-    std::uint32_t a = jump_[u & ring_mask];
+    std::uint32_t a = jump_[u & mask_];
     if (!intact(a)) return u;
-    std::uint32_t b = jump_[a & ring_mask];
+    std::uint32_t b = jump_[a & mask_];
     if (b != 0 && !intact(b)) return u;
-    std::uint32_t db = b ? depth_[b & ring_mask] : 0;
-    std::uint32_t du = depth_[u & ring_mask], da = depth_[a & ring_mask];
+    std::uint32_t db = b ? depth_[b & mask_] : 0;
+    std::uint32_t du = depth_[u & mask_], da = depth_[a & mask_];
     return du - da == da - db ? b : u;
   }
 
   // The latest reference on the best path to p (its end) whose first code
   // is at or before x; 0, or one too far back to matter, when there is none.
   std::uint32_t reference_at_or_before(std::uint32_t p, std::uint32_t x) const {
-    std::uint32_t r = last_ref_[p & ring_mask];
+    std::uint32_t r = last_ref_[p & mask_];
     while (r != 0 && start_of(r) > x) {
-      std::uint32_t a = jump_[r & ring_mask];
-      r = a != 0 && start_of(a) > x ? a : prev_ref_[r & ring_mask];
+      std::uint32_t a = jump_[r & mask_];
+      r = a != 0 && start_of(a) > x ? a : prev_ref_[r & mask_];
     }
     return r;
   }
@@ -240,15 +250,15 @@ class path_search {
     nesting n;
     std::uint32_t c = reference_at_or_before(p, end - 1), before = c, last_start = end;
     if (c >= end) {
-      std::uint32_t slot = c & ring_mask;
+      std::uint32_t slot = c & mask_;
       n.last = need_[slot];
       n.cycles = cost::tail(size_[slot], waits_[slot]) + inner_[slot];
       before = prev_ref_[slot];
       last_start = start_[slot];
     }
-    n.cycles += played_[last_start & ring_mask] - played_[j & ring_mask];
+    n.cycles += played_[last_start & mask_] - played_[j & mask_];
     if (!intact(before) || start_of(before) < j) return n;
-    std::uint32_t slot = before & ring_mask;
+    std::uint32_t slot = before & mask_;
     std::uint32_t w2 = with2_[slot], w1 = with1_[slot];
     n.pushed = intact(w2) && start_of(w2) >= j ? 3 : intact(w1) && start_of(w1) >= j ? 2 : 1;
     return n;
@@ -273,10 +283,10 @@ class path_search {
   void try_sources(std::uint32_t p) {
     std::uint64_t head = head_[hash4(codes_ + p, hash_bits_)];
     if (static_cast<std::uint32_t>(head >> 32) != four(codes_ + p)) return;
-    std::uint32_t reach = 0, limit = std::min(count_ - p, most_length);
+    std::uint32_t reach = 0, limit = std::min(count_ - p, longest_);
     unsigned tried = 0;
     for (std::uint32_t j = static_cast<std::uint32_t>(head); j != none && j + window >= p && tried < tries_;
-         j = chain_[j & chain_mask], ++tried) {
+         j = chain_[j & chain_mask_], ++tried) {
       if (four(codes_ + j) != four(codes_ + p)) continue;
       std::uint32_t length = common_length(codes_ + j, codes_ + p, std::min(p - j, limit));
       if (!starts_item(p, j)) continue;
@@ -300,7 +310,7 @@ class path_search {
       if (size == 0) break;
       step ref;
       ref.inner = n.cycles;
-      ref.cost = cost_[p & ring_mask] + size * byte_cost + n.total() * nesting_cost +
+      ref.cost = cost_[p & mask_] + size * byte_cost + n.total() * nesting_cost +
                  std::uint64_t{weight_} * (cost::outer(size, waits) + n.cycles);
       ref.bytes = bytes(p) + size;
       ref.from = p;
@@ -316,7 +326,7 @@ class path_search {
 
   void remember(std::uint32_t p) {
     std::uint32_t h = hash4(codes_ + p, hash_bits_);
-    chain_[p & chain_mask] = static_cast<std::uint32_t>(head_[h]);
+    chain_[p & chain_mask_] = static_cast<std::uint32_t>(head_[h]);
     head_[h] = static_cast<std::uint64_t>(four(codes_ + p)) << 32 | p;
   }
 
@@ -345,6 +355,9 @@ class path_search {
 
   const unsigned char* codes_;
   std::uint32_t count_;
+  std::uint32_t longest_;      // codes one reference covers at most
+  std::uint32_t ring_, mask_;  // the rings' size (a power of two) and its mask
+  std::uint32_t chain_mask_;   // the hash chain's size less 1
   const std::vector<plain_range>& blocked_;
   const std::vector<plain_range>& ends_;
   bool restricted_;
