@@ -183,16 +183,16 @@ leftover_fault() {
   if [[ $1 == 1 && $target == tunepress-sn7z && -e $work/run/out.sn7z ]]; then echo "failed run made the output"; fi
 }
 
-# tilemap and spritecut: on success nothing but warnings (tilemap's: colours
-# moved, an .aplib TILES file for the RAM loader). On failure a message naming
+# tilemap and spritecut: on success nothing but warnings (colours moved;
+# tilemap's .aplib TILES file for the RAM loader; spritecut's crowded lines). On failure a message naming
 # the program, one line unless an option's text that it quotes has line
 # breaks of its own.
 message_fault() {
   local said=$work/stderr
   if [[ $target == spritecut && $1 == 0 ]]; then
     said=$work/unwarned
-    grep -v '^spritecut: .*: warning: frame [0-9]*, line [0-9]*: [0-9]* sprites, more than the 8' \
-      "$work/stderr" >"$said"
+    grep -v -e '^spritecut: .*: warning: frame [0-9]*, line [0-9]*: [0-9]* sprites, more than the 8' \
+      -e '^spritecut: .*: warning: [0-9]* colours\{0,1\} moved to the nearest ' "$work/stderr" >"$said"
   fi
   if [[ $target == tilemap && $1 == 0 ]]; then
     said=$work/unwarned

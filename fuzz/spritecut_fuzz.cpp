@@ -149,15 +149,12 @@ void checkFolder(const std::string& folder, const FuzzInput& f, const Paths& p, 
 // A success's outputs against the sheet, as the shared reader reads it.
 void checkSuccess(const FuzzInput& f, const Paths& p) {
   const Settings& s = f.settings;
-  FILE* file = std::fopen(p.sheet.c_str(), "rb");
-  if (file == nullptr) fail("cannot open " + p.sheet);
-  const smsimage::ImageRead read = smsimage::readImage(file, smsimage::ImageParts::both);
-  std::fclose(file);
-  if (read.fault != smsimage::ImageFault::none) fail("exit status 0 for a sheet the reader refuses");
+  spritecheck::Truth truth;
+  if (!spritecheck::truthOf(p.sheet, truth)) fail("exit status 0 for a sheet the reader refuses");
   const spritecheck::Outputs outputs{fuzzfiles::readAll(p.tiles), fuzzfiles::readAll(p.frames),
                                      s.source ? fuzzfiles::readAll(p.header) : "",
                                      s.palette ? fuzzfiles::readAll(p.palette) : ""};
-  const std::string fault = spritecheck::judge(s, read.image, outputs);
+  const std::string fault = spritecheck::judge(s, truth, outputs);
   if (!fault.empty()) fail("exit status 0 with outputs that do not draw the sheet: " + fault);
 }
 

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <vector>
 
-#include "color.hpp"
+#include "cell_colours.hpp"
 #include "psg_decoder.hpp"
 
 namespace spritecheck {
 namespace {
-
-using smsimage::Image;
 
 struct Triple {
   int dx, dy;
@@ -33,7 +32,7 @@ void twoNumbers(const std::string& text, char sep, int& a, int& b) {
   b = std::stoi(text.substr(at + 1));
 }
 
-Cutting cuttingOf(const Settings& s, const Image& sheet) {
+Cutting cuttingOf(const Settings& s, const Truth& sheet) {
   Cutting c{sheet.width, sheet.height};
   if (s.frame) twoNumbers(*s.frame, 'x', c.frameWidth, c.frameHeight);
   if (s.origin) twoNumbers(*s.origin, ',', c.originX, c.originY);
@@ -42,7 +41,7 @@ Cutting cuttingOf(const Settings& s, const Image& sheet) {
   return c;
 }
 
-size_t framesOf(const Cutting& c, const Image& sheet) {
+size_t framesOf(const Cutting& c, const Truth& sheet) {
   if (c.frameWidth == sheet.width && c.frameHeight == sheet.height) return 1;
   return size_t(sheet.width / c.frameWidth) * size_t(sheet.height / c.frameHeight);
 }
@@ -125,28 +124,9 @@ unsigned tilePixel(const std::vector<uint8_t>& tiles, size_t n, int x, int y) {
   return entry;
 }
 
-// What each pixel must be drawn with: its index on a sheet of indices 0 to
-// 15 (0: transparent, -1); on any other, its colour byte (+ 256, to tell
-// the two apart). The shared reader gives no alpha yet: no pixel of such a
-// sheet is transparent.
-std::vector<int> expectedOf(const Image& sheet) {
-  bool indexed = true;
-  for (uint8_t p : sheet.pixels) indexed = indexed && p < 16;
-  std::vector<int> expected(sheet.pixels.size());
-  for (int32_t y = 0; y < sheet.height; ++y) {
-    const uint8_t* row = smsimage::rowFromTop(sheet, y);
-    for (int32_t x = 0; x < sheet.width; ++x) {
-      const int index = row[x];
-      expected[size_t(y) * size_t(sheet.width) + size_t(x)] =
-          indexed ? (index == 0 ? -1 : index) : 256 + smsimage::colorByte(sheet, size_t(index));
-    }
-  }
-  return expected;
-}
-
 // One frame's sprites drawn into `drawn` (the sheet's size, -1 where
 // nothing is drawn), or what is wrong.
-std::string drawFrame(const Table& table, size_t frame, const Cutting& c, const Image& sheet,
+std::string drawFrame(const Table& table, size_t frame, const Cutting& c, const Truth& sheet,
                       const std::vector<uint8_t>& tiles, std::vector<bool>& used,
                       std::vector<int>& drawn) {
   const std::string name = "frame " + std::to_string(frame);
@@ -219,9 +199,46 @@ std::string patternsFault(const std::vector<uint8_t>& tiles, const Cutting& c,
   return "";
 }
 
+// The expected drawing of a sheet gathered by the picture reader: indices
+// 0 to 15 as they are (0 transparent), anything else by its colours.
+void expectedOf(smsimage::CellColours& picture, Truth& truth) {
+  truth.width = picture.width;
+  truth.height = picture.height;
+  const bool byIndices = picture.indexed && picture.largestIndex <= 15;
+  if (!byIndices && picture.indexed) smsimage::numberColours(picture);
+  truth.expected.resize(picture.values.size());
+  for (size_t n = 0; n < picture.values.size(); ++n) {
+    const unsigned v = picture.values[n];
+    if (byIndices) {
+      truth.expected[n] = v == 0 ? -1 : int(v);
+    } else if (v >= picture.colours.size() || picture.colours[v].transparent) {
+      truth.expected[n] = -1;
+    } else {
+      const std::vector<uint8_t> byte =
+          smsimage::paletteFileBytes(picture.console, {picture.colours[v].colour});
+      truth.expected[n] = 256 + byte[0];
+    }
+  }
+}
+
 }  // namespace
 
-std::string judge(const Settings& s, const Image& sheet, const Outputs& out) {
+bool truthOf(const std::string& sheetFile, Truth& truth) {
+  FILE* file = std::fopen(sheetFile.c_str(), "rb");
+  if (file == nullptr) return false;
+  smsimage::PictureReader reader;
+  smsimage::CellColours picture;
+  smsimage::PictureFault fault = reader.open(file);
+  if (!smsimage::failed(fault)) {
+    fault = smsimage::gatherCellColours(reader, smsimage::Console::masterSystem, picture);
+  }
+  std::fclose(file);
+  if (smsimage::failed(fault)) return false;
+  expectedOf(picture, truth);
+  return true;
+}
+
+std::string judge(const Settings& s, const Truth& sheet, const Outputs& out) {
   const Cutting c = cuttingOf(s, sheet);
   if (s.palette && out.palette.size() != 16) return "a palette of " + std::to_string(out.palette.size());
   std::vector<uint8_t> tiles;
@@ -234,12 +251,12 @@ std::string judge(const Settings& s, const Image& sheet, const Outputs& out) {
     return std::to_string(tables.size()) + " tables for " + std::to_string(frames) + " frames";
   }
   if (s.source && !(fault = headerFault(out.header, frames, tiles.size() / 32)).empty()) return fault;
-  std::vector<int> drawn(sheet.pixels.size(), -1);
+  std::vector<int> drawn(sheet.expected.size(), -1);
   std::vector<bool> used(tiles.size() / 32 / c.spriteTiles, false);
   for (size_t n = 0; n < frames && fault.empty(); ++n) {
     fault = drawFrame(tables[n], n, c, sheet, tiles, used, drawn);
   }
-  if (fault.empty()) fault = compare(drawn, expectedOf(sheet), s.palette ? out.palette : "");
+  if (fault.empty()) fault = compare(drawn, sheet.expected, s.palette ? out.palette : "");
   if (fault.empty()) fault = patternsFault(tiles, c, used);
   return fault;
 }

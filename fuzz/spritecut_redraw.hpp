@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "image.hpp"
+#include <cstdint>
+#include <vector>
 
 namespace spritecheck {
 
@@ -24,8 +25,19 @@ struct Outputs {
   std::string tiles, frames, header, palette;
 };
 
-// What is wrong with the outputs of a success on `sheet` (as the shared
-// reader reads it), or "".
-std::string judge(const Settings& settings, const smsimage::Image& sheet, const Outputs& outputs);
+// The sheet as the drawing must come out: for each pixel, top row first,
+// -1 where it is transparent, its index (1 to 15) on a sheet read by its
+// indices, else 256 + its colour byte.
+struct Truth {
+  int32_t width = 0, height = 0;
+  std::vector<int> expected;
+};
+
+// How the shared picture reader reads the sheet file, or false when it
+// refuses it.
+bool truthOf(const std::string& sheetFile, Truth& truth);
+
+// What is wrong with the outputs of a success on the sheet, or "".
+std::string judge(const Settings& settings, const Truth& sheet, const Outputs& outputs);
 
 }  // namespace spritecheck
