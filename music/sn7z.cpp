@@ -139,17 +139,19 @@ bool slow_frames(const attempt& a, restrictions& limits) {
 // The attempt with the top-level references that cover codes of its slow
 // frames made literal codes again, each at most most_expanded codes long,
 // when that makes the stream at most 1/most_growth bigger: a slow frame or
-// two of a long tune put right without parsing it again. False when a
-// reference is longer, the stream would grow more, or it still has slow
-// frames.
+// two of a long tune put right without parsing it again. True at once
+// when it has none; false when a reference is longer, the stream would
+// grow more, or it still has slow frames.
 constexpr std::uint32_t most_expanded = 1024;
 constexpr std::size_t most_growth = 200;
 
 bool expand_slow(const unsigned char* codes, std::size_t count, std::uint32_t loop, attempt& a) {
   std::uint32_t limit = slow_limit(a.cost);
   std::vector<bool> expand(a.items.size(), false);
+  bool any = false;
   for (const frame_cost& f : a.cost.slow) {
     if (f.cycles <= limit) continue;
+    any = true;
     auto it = std::upper_bound(a.items.begin(), a.items.end(), f.first_code,
                                [](std::uint32_t v, const item& i) { return v < i.start; });
     if (it != a.items.begin()) --it;
@@ -159,6 +161,7 @@ bool expand_slow(const unsigned char* codes, std::size_t count, std::uint32_t lo
       expand[static_cast<std::size_t>(it - a.items.begin())] = true;
     }
   }
+  if (!any) return true;
   std::vector<item> items;
   for (std::size_t k = 0; k < a.items.size(); ++k) {
     item it = a.items[k];

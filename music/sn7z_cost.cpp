@@ -1,6 +1,8 @@
 // The player's time, frame by frame, by the cost model of sn7z_cost.hpp.
 #include "sn7z_cost.hpp"
 
+#include <algorithm>
+
 #include "sn7z.hpp"
 #include "sn7z_layout.hpp"
 
@@ -19,15 +21,24 @@ unsigned write_cost(unsigned char code) {
 
 // What each code adds to the whole of a plain stream's time, the closing
 // wait's frame and the frames it waits included; and the frames each adds.
+// And, for the compressed stream's frames: a write's time (0 for other
+// codes), the time of a wait's further frames, whether a code is a wait,
+// or neither a wait nor a write.
 struct code_table {
   std::uint16_t cycles[256];
   std::uint8_t frames[256];
+  std::uint32_t write[256], waiting[256], wait[256], other[256];
   code_table() {
     for (unsigned c = 0; c < 256; ++c) {
-      bool wait = is_wait(static_cast<unsigned char>(c));
-      cycles[c] = static_cast<std::uint16_t>(wait ? cost::frame_reading + (c & 0x0F) * cost::frame_waiting
-                                                  : write_cost(static_cast<unsigned char>(c)));
-      frames[c] = static_cast<std::uint8_t>(wait ? 1 + (c & 0x0F) : 0);
+      const auto code = static_cast<unsigned char>(c);
+      const bool is_a_wait = is_wait(code), is_a_write = is_write(code);
+      cycles[c] = static_cast<std::uint16_t>(is_a_wait ? cost::frame_reading + (c & 0x0F) * cost::frame_waiting
+                                                       : write_cost(code));
+      frames[c] = static_cast<std::uint8_t>(is_a_wait ? 1 + (c & 0x0F) : 0);
+      write[c] = is_a_write ? write_cost(code) : 0;
+      waiting[c] = is_a_wait ? (c & 0x0F) * cost::frame_waiting : 0;
+      wait[c] = is_a_wait ? 1 : 0;
+      other[c] = !is_a_wait && !is_a_write ? 1 : 0;
     }
   }
 };
@@ -64,6 +75,51 @@ class frame_log {
     cycles += cost::end_stop;
     finish(code);
   }
+  // Plays the writes and waits from `at` on, the common case, in locals:
+  // up to a code of another kind, the stream's end, or, inside references
+  // (left > 0), the wait that ends the pending one (left == 1), which the
+  // caller plays. `code` is the plain index of the code at `at`. Returns
+  // where it stopped.
+  std::size_t run(const unsigned char* bytes, std::size_t at, std::size_t end, std::uint32_t& code,
+                  unsigned& left) {
+    const code_table& t = codes_costs();
+    std::uint32_t c_cycles = cycles, c_plain = plain, first = first_, worst = out_.worst,
+                  plain_worst = out_.plain_worst, at_code = code;
+    std::uint64_t total = 0, frames = 0;
+    const unsigned opening = opening_;
+    // Without branches on the kind of code (a tune's writes and waits
+    // mixed as they come would mispredict them).
+    while (at < end) {
+      const unsigned char c = bytes[at];
+      const std::uint32_t wait = t.wait[c];
+      if (t.other[c] | (wait & (left == 1))) break;
+      const std::uint32_t mask = 0u - wait;
+      c_cycles += t.write[c];
+      c_plain += t.write[c];
+      const std::uint32_t closed = c_cycles & mask, closed_plain = c_plain & mask;
+      worst = std::max(worst, closed);
+      plain_worst = std::max(plain_worst, closed_plain);
+      if (closed > limit_) out_.slow.push_back({closed, closed_plain, first, at_code});
+      total += (closed + t.waiting[c]) & mask;
+      frames += t.frames[c];
+      left -= wait & (left > 0);
+      c_cycles = wait ? opening : c_cycles;
+      c_plain = wait ? cost::frame_reading : c_plain;
+      first = wait ? at_code + 1 : first;
+      ++at;
+      ++at_code;
+    }
+    cycles = c_cycles;
+    plain = c_plain;
+    first_ = first;
+    out_.worst = worst;
+    out_.plain_worst = plain_worst;
+    out_.total += total;
+    out_.frame_count += frames;
+    code = at_code;
+    return at;
+  }
+
   // The whole counted again (a loop from the first code).
   void twice() {
     out_.total *= 2;
@@ -140,16 +196,10 @@ class compressed_play {
     depth_ = 0;
     const std::size_t end = s_.size();
     const unsigned char* bytes = s_.data();
-    const code_table& t = codes_costs();
     for (std::size_t guard = 0; guard < end * 512 + 1024; ++guard) {
-      // A run of writes, the common case, in locals.
-      std::size_t at = pos_;
-      std::uint32_t cycles = 0;
-      while (at < end && is_write(bytes[at])) cycles += t.cycles[bytes[at++]];
-      log_.cycles += cycles;
-      log_.plain += cycles;
-      code_ += static_cast<std::uint32_t>(at - pos_);
-      pos_ = at;
+      unsigned left = depth_ > 0 ? left_ : 0;
+      pos_ = log_.run(bytes, pos_, end, code_, left);
+      if (depth_ > 0) left_ = left;
       if (pos_ >= end) return false;
       unsigned char c = s_[pos_];
       if (is_wait(c)) {

@@ -34,8 +34,16 @@ std::uint32_t fitting(std::size_t n, std::uint32_t most) {
   return size;
 }
 constexpr unsigned tries_short = 24, tries_long = 6;  // earlier places looked at for each code
-constexpr std::uint32_t long_enough = 2048;      // a source this long is taken without looking further
+// A source this long, or covering this many waits, is taken without
+// looking for references starting inside what it covers.
+constexpr std::uint32_t long_enough = 2048;
+constexpr unsigned long_enough_waits = 64;
 constexpr std::uint32_t none = 0xFFFFFFFF;
+// References the player reads before a frame's first wait when it meets
+// one (it and those at the start of what it plays, one after another):
+// a tune of many copies of a bar would otherwise make each copy a
+// reference to the one before, all read in one frame.
+constexpr unsigned most_reads = 2;
 constexpr std::uint64_t unreached = ~std::uint64_t{0};
 // A byte of output against the player's time: the cost of a step is its
 // bytes times byte_cost plus its T-states times the search's weight.
@@ -114,6 +122,7 @@ class path_search {
         need_(ring_, 0),
         size_(ring_, 0),
         waits_(ring_, 0),
+        reads_(ring_, 0),
         last_ref_(ring_, 0),
         prev_ref_(ring_, 0),
         jump_(ring_, 0),
@@ -122,6 +131,7 @@ class path_search {
         with2_(ring_, 0),
         hash_bits_(count > long_tune ? hash_bits_long : hash_bits_short),
         tries_(count > long_tune ? tries_long : tries_short),
+        frames_only_(count > long_tune),
         head_(std::size_t{1} << hash_bits_, none),
         chain_(std::size_t{chain_mask_} + 1, none) {}
 
@@ -133,6 +143,9 @@ class path_search {
       cost_[(p + longest_ + 1) & mask_] = unreached;
       relax_literal(p);
       if (p + 4 > count_) continue;
+      // A long tune's references start, and their sources too, only where
+      // frames start: a fifth of the places to look at, for some bytes.
+      if (frames_only_ && p > 0 && !is_wait(codes_[p - 1])) continue;
       if (restricted_) {
         while (cursor_ < blocked_.size() && blocked_[cursor_].to <= p) ++cursor_;
         if (inside_blocked(p) || in_ends(p)) {
@@ -152,7 +165,7 @@ class path_search {
   struct step {
     std::uint64_t cost = 0;
     std::uint32_t bytes = 0, from = 0, source = no_source, inner = 0;
-    unsigned need = 0, size = 0, waits = 0;
+    unsigned need = 0, size = 0, waits = 0, reads = 0;
   };
 
   // A reference of the best path to its end code: where it starts, what it copies.
@@ -192,6 +205,7 @@ class path_search {
     inner_[slot] = s.inner;
     size_[slot] = static_cast<unsigned char>(s.size);
     waits_[slot] = static_cast<unsigned char>(s.waits);
+    reads_[slot] = static_cast<unsigned char>(s.reads);
   }
 
   // Code p is reached by its best path: the path's reference chain there.
@@ -244,11 +258,13 @@ class path_search {
   }
 
   // Nesting the codes [j, end) need when a reference plays them, j an item
-  // start of the path to p and end just after a wait, and the time the
-  // references among them take.
-  nesting nesting_of(std::uint32_t p, std::uint32_t j, std::uint32_t end) const {
+  // start of the path to the code being looked at and end just after a
+  // wait, and the time the references among them take.
+  // c: the latest reference of that path starting before end, 0 for none
+  // starting at j or later.
+  nesting nesting_of(std::uint32_t j, std::uint32_t end, std::uint32_t c) const {
     nesting n;
-    std::uint32_t c = reference_at_or_before(p, end - 1), before = c, last_start = end;
+    std::uint32_t before = c, last_start = end;
     if (c >= end) {
       std::uint32_t slot = c & mask_;
       n.last = need_[slot];
@@ -284,26 +300,64 @@ class path_search {
     std::uint64_t head = head_[hash4(codes_ + p, hash_bits_)];
     if (static_cast<std::uint32_t>(head >> 32) != four(codes_ + p)) return;
     std::uint32_t reach = 0, limit = std::min(count_ - p, longest_);
+    unsigned most = 0;
     unsigned tried = 0;
     for (std::uint32_t j = static_cast<std::uint32_t>(head); j != none && j + window >= p && tried < tries_;
          j = chain_[j & chain_mask_], ++tried) {
       if (four(codes_ + j) != four(codes_ + p)) continue;
       std::uint32_t length = common_length(codes_ + j, codes_ + p, std::min(p - j, limit));
       if (!starts_item(p, j)) continue;
-      reach = std::max(reach, try_source(p, j, length));
+      made m = try_source(p, j, length);
+      reach = std::max(reach, m.reach);
+      most = std::max(most, m.waits);
     }
-    if (reach >= long_enough) skip_until_ = p + reach;
+    if (reach >= long_enough || most >= long_enough_waits) skip_until_ = p + reach;
+  }
+
+  // Just after the last of the `length` codes from j that a reference can
+  // cover: its most_waits-th wait, or the end of the match.
+  std::uint32_t extent(std::uint32_t j, std::uint32_t length) const {
+    unsigned waits = 0;
+    for (std::uint32_t x = j; x < j + length; ++x)
+      if (is_wait(codes_[x]) && ++waits == most_waits) return x + 1;
+    return j + length;
+  }
+
+  // refs_: the references of the path to p starting in [j, until), in
+  // order (one at most for each wait, most_waits at most).
+  void references_from(std::uint32_t p, std::uint32_t j, std::uint32_t until) {
+    refs_.clear();
+    for (std::uint32_t r = reference_at_or_before(p, until - 1); intact(r) && start_of(r) >= j;
+         r = prev_ref_[r & mask_])
+      refs_.push_back(r);
+    std::reverse(refs_.begin(), refs_.end());
   }
 
   // References from p to the codes from j on, ending after each wait of the
   // `length` codes that match; returns the length of the longest one made.
-  std::uint32_t try_source(std::uint32_t p, std::uint32_t j, std::uint32_t length) {
+  struct made {
+    std::uint32_t reach = 0;
+    unsigned waits = 0;
+  };
+  made try_source(std::uint32_t p, std::uint32_t j, std::uint32_t length) {
     std::uint32_t waits = 0, reach = 0, gap = bytes(p) - bytes(j);
-    for (std::uint32_t x = j; x < j + length; ++x) {
+    unsigned reads = 1, most = 0;
+    const std::uint32_t until = extent(j, length);
+    references_from(p, j, until);
+    std::size_t next = 0;
+    std::uint32_t c = 0;  // the latest of them starting at or before x
+    for (std::uint32_t x = j; x < until; ++x) {
       if (!is_wait(codes_[x])) continue;
-      if (++waits > most_waits) break;
+      ++waits;
+      while (next < refs_.size() && start_of(refs_[next]) <= x) c = refs_[next++];
+      if (waits == 1) {
+        // References read up to the first wait: one starting there and
+        // those at the start of what it plays.
+        reads += c != 0 ? reads_[c & mask_] : 0;
+        if (reads > most_reads) break;
+      }
       std::uint32_t end = x + 1, q = p + (end - j);
-      nesting n = nesting_of(p, j, end);
+      nesting n = nesting_of(j, end, c);
       if (1 + n.pushed > most_pending || blocked_until(p, q)) break;
       if (1 + n.total() > most_pending || in_ends(q - 1)) continue;
       unsigned size = search_size(waits, gap);
@@ -318,10 +372,12 @@ class path_search {
       ref.need = n.total();
       ref.size = size;
       ref.waits = waits;
+      ref.reads = reads;
       relax(q, ref);
       reach = end - j;
+      most = waits;
     }
-    return reach;
+    return {reach, most};
   }
 
   void remember(std::uint32_t p) {
@@ -365,6 +421,7 @@ class path_search {
   std::size_t cursor_ = 0;
   std::uint32_t skip_until_ = 0;
   std::vector<record> records_;
+  std::vector<std::uint32_t> refs_;  // try_source's references inside a source
   // The rings, for the latest codes: the best path's cost to each, its last
   // item (start, source, the nesting it needs), and for references the
   // path's chain: last_ref_ (for every code), prev_ref_, jump_, depth_, and
@@ -373,9 +430,10 @@ class path_search {
   std::uint32_t weight_;
   std::vector<std::uint64_t> cost_;
   std::vector<std::uint32_t> bytes_, played_, inner_, start_, source_;
-  std::vector<unsigned char> need_, size_, waits_;
+  std::vector<unsigned char> need_, size_, waits_, reads_;
   std::vector<std::uint32_t> last_ref_, prev_ref_, jump_, depth_, with1_, with2_;
   unsigned hash_bits_, tries_;
+  bool frames_only_;
   std::vector<std::uint64_t> head_;  // the latest code of each hash: its first four codes, its place
   std::vector<std::uint32_t> chain_;
 };
