@@ -93,6 +93,12 @@ bool contains(const std::vector<plain_range>& ranges, plain_range r) {
   return false;
 }
 
+// The codes that make a frame slow: its own, and the wait before it,
+// where a reference that the player goes on from at the frame's start ends.
+plain_range codes_of(const frame_cost& f) {
+  return {f.first_code > 0 ? f.first_code - 1 : 0, f.last_code + 1};
+}
+
 // Where the codes [from, to) lie in the source of the references that
 // cover them: the references met inside those play them from there.
 std::vector<plain_range> sources_of(const std::vector<item>& items, plain_range r) {
@@ -119,7 +125,7 @@ bool slow_frames(const attempt& a, restrictions& limits) {
   std::vector<plain_range> more;
   for (const frame_cost& f : a.cost.slow) {
     if (f.cycles <= limit) continue;
-    plain_range frame{f.first_code, f.last_code + 1};
+    plain_range frame = codes_of(f);
     if (contains(limits.ends, frame)) {
       for (plain_range r : sources_of(a.items, frame))
         if (!contains(limits.ends, r)) more.push_back(r);
@@ -152,10 +158,11 @@ bool expand_slow(const unsigned char* codes, std::size_t count, std::uint32_t lo
   for (const frame_cost& f : a.cost.slow) {
     if (f.cycles <= limit) continue;
     any = true;
-    auto it = std::upper_bound(a.items.begin(), a.items.end(), f.first_code,
+    const plain_range frame = codes_of(f);
+    auto it = std::upper_bound(a.items.begin(), a.items.end(), frame.from,
                                [](std::uint32_t v, const item& i) { return v < i.start; });
     if (it != a.items.begin()) --it;
-    for (; it != a.items.end() && it->start <= f.last_code; ++it) {
+    for (; it != a.items.end() && it->start < frame.to; ++it) {
       if (!it->is_reference()) continue;
       if (it->length > most_expanded) return false;
       expand[static_cast<std::size_t>(it - a.items.begin())] = true;

@@ -217,17 +217,22 @@ class compressed_play {
     return false;
   }
 
+  // The wait that ends a pending reference: the player goes on in the
+  // level below at the start of the next frame that reads, so its time is
+  // that frame's.
   void wait(unsigned char c) {
     ++pos_;
+    unsigned pop = 0;
     if (depth_ > 0) {
       if (--left_ == 0) {
-        log_.cycles += depth_ == 2 ? cost::pop_inner : cost::pop_outer;
+        pop = depth_ == 2 ? cost::pop_inner : cost::pop_outer;
         --depth_;
         pos_ = levels_[depth_].resume;
         left_ = levels_[depth_].left;
       }
     }
     log_.close(code_++, c & 0x0F);
+    log_.cycles += pop;
   }
 
   bool reference(unsigned char c) {
