@@ -24,6 +24,7 @@ class Player {
     pos_ = start;
     levels_.clear();
     size_t sinceWait = 0;
+    readsSinceWait_ = 0;
     for (;;) {
       if (pos_ >= s_.size()) return fail(problem, "runs past the end of the stream");
       uint8_t c = byte(pos_);
@@ -40,6 +41,7 @@ class Player {
       } else if (c <= 0x4F) {
         out.push_back(static_cast<char>(c));
         sinceWait = 0;
+        readsSinceWait_ = 0;
         ++pos_;
         waitPlayed();
       } else if (c == 0x6F) {
@@ -53,6 +55,7 @@ class Player {
 
   size_t mostPending = 0;
   size_t references = 0;
+  size_t mostReadsInAFrame = 0;
 
  private:
   uint8_t byte(size_t at) const { return static_cast<uint8_t>(s_[at]); }
@@ -90,6 +93,7 @@ class Player {
       if (waits == 0) return fail(problem, "a reference of no waits");
     }
     ++references;
+    if (++readsSinceWait_ > mostReadsInAFrame) mostReadsInAFrame = readsSinceWait_;
     size_t after = pos_ + size;
     if (distance > after || after - distance < 4 || after - distance >= pos_)
       return fail(problem, "a reference that does not point back into the codes before it");
@@ -110,6 +114,7 @@ class Player {
   size_t pos_ = 0;
   std::vector<Level> levels_;
   unsigned waits_ = 0;  // waits the innermost pending reference still plays
+  size_t readsSinceWait_ = 0;
 };
 
 }  // namespace
@@ -148,6 +153,7 @@ Expansion expand(const std::string& s) {
   e.plain.push_back('\x60');
   e.mostPending = player.mostPending;
   e.references = player.references;
+  e.mostReadsInAFrame = player.mostReadsInAFrame;
   return e;
 }
 

@@ -15,6 +15,7 @@ struct Expansion {
   std::string problem;  // "" when the stream is well formed
   size_t mostPending = 0;   // references pending at once, at most
   size_t references = 0;    // reference codes met on the first pass and the loop's
+  size_t mostReadsInAFrame = 0;  // reference codes met between two waits (or a pass's start and a wait), at most
 };
 
 // A stream that starts with the mark 0x01 0x00 is expanded; any other is

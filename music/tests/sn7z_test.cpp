@@ -34,7 +34,8 @@ BothForms pressBoth(const std::string& vgm, const std::vector<std::string>& opti
   return b;
 }
 
-// The expansion matches the plain stream and nests within the player's two.
+// The expansion matches the plain stream, nests within the player's two,
+// and has the player read two references at most in a frame.
 void expectSameTune(const BothForms& b, const std::string& name) {
   ASSERT_EQ(b.plainRun.status, 0) << name << b.plainRun.out;
   ASSERT_EQ(b.packedRun.status, 0) << name << b.packedRun.out;
@@ -42,6 +43,7 @@ void expectSameTune(const BothForms& b, const std::string& name) {
   ASSERT_EQ(e.problem, "") << name;
   EXPECT_TRUE(e.plain == b.plain) << name << ": the expansion parts from the plain stream";
   EXPECT_LE(e.mostPending, 2u) << name;
+  EXPECT_LE(e.mostReadsInAFrame, 2u) << name;
   EXPECT_LE(b.packed.size(), b.plain.size()) << name;
 }
 
@@ -145,6 +147,26 @@ TEST(Sn7zMadeTunes, ReferencesAcrossBankEdges) {
   EXPECT_TRUE(isCompressed(b.packed));
   EXPECT_GT(b.packed.size(), 48u * 1024);
   EXPECT_LT(b.packed.size(), b.plain.size());
+}
+
+// A phrase played thirty times, each copy with writes of its own in three
+// of its frames: a copy can be references to the one before, whose own are
+// references to the one before it, and so on, which the player would read
+// one after another in one frame; no frame reads more than two.
+TEST(Sn7zMadeTunes, APhraseCopiedManyTimesReadsTwoReferencesInAFrameAtMost) {
+  const unsigned count = 60;
+  std::string phrase = frames(count, 5), commands;
+  const size_t frameBytes = phrase.size() / count;
+  for (unsigned k = 0; k < 30; ++k) {
+    std::string copy = phrase;
+    for (unsigned m = 1; m <= 3; ++m)
+      copy[((k * 7 + m * 19) % count) * frameBytes + 3] = static_cast<char>(0x3F & (k * 3 + m));  // a data byte
+    commands += copy;
+  }
+  commands.push_back(0x66);
+  BothForms b = pressBoth(tunes::vgm(commands));
+  expectSameTune(b, "a phrase copied many times");
+  EXPECT_LT(b.packed.size(), b.plain.size() / 2);
 }
 
 // Nothing repeats: the .sn7z file holds the plain stream, no bigger.
