@@ -21,7 +21,6 @@
 // returns anything but 0 or 1; when a run that succeeded left outputs that
 // do not draw the sheet back (see spritecut_redraw.hpp); and when anything
 // but the outputs of a run that succeeded is left in the folder.
-#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "fuzz_files.hpp"
+#include "harness.hpp"
 #include "spritecut_redraw.hpp"
 
 int spritecut_main(int argc, char** argv);
@@ -44,17 +44,7 @@ struct FuzzInput {
   std::string sheet;
 };
 
-struct Cursor {
-  const std::string& data;
-  size_t at = 0;
-  unsigned byte() { return at < data.size() ? uint8_t(data[at++]) : 0; }
-  std::string text() {
-    std::string t;
-    while (at < data.size() && data[at] != '\0' && t.size() < 15) t += data[at++];
-    if (at < data.size() && data[at] == '\0') ++at;
-    return t;
-  }
-};
+using fuzzharness::Cursor;
 
 FuzzInput parseInput(const std::string& data) {
   Cursor in{data};
@@ -93,29 +83,13 @@ std::vector<std::string> commandLine(const FuzzInput& f, const Paths& p) {
   if (s.origin) options.push_back("--origin=" + *s.origin);
   if (s.base) options.push_back("--base=" + *s.base);
   const std::vector<std::string> operands = {p.sheet, p.tiles, p.frames};
-  std::vector<std::string> line = {"spritecut"};
-  const auto& front = f.optionsLast ? operands : options;
-  const auto& back = f.optionsLast ? options : operands;
-  line.insert(line.end(), front.begin(), front.end());
-  line.insert(line.end(), back.begin(), back.end());
-  return line;
+  return fuzzharness::commandLine("spritecut", options, operands, f.optionsLast);
 }
 
-void fail(const std::string& what) {
-  std::fprintf(stderr, "spritecut_fuzz: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { fuzzharness::fail("spritecut_fuzz", what); }
 
 std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) fail("cannot list " + folder);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.insert(folder + "/" + name);
-  }
-  closedir(dir);
-  return names;
+  return fuzzharness::namesIn("spritecut_fuzz", folder);
 }
 
 // Files an earlier run of the harness made, and temporary files it may
@@ -135,15 +109,7 @@ void checkFolder(const std::string& folder, const FuzzInput& f, const Paths& p, 
   std::set<std::string> outputs = {p.tiles, p.frames};
   if (f.settings.source) outputs.insert(p.header);
   if (f.settings.palette) outputs.insert(p.palette);
-  std::set<std::string> allowed = {p.sheet};
-  if (status == 0) allowed.insert(outputs.begin(), outputs.end());
-  const std::set<std::string> found = namesIn(folder);
-  for (const std::string& name : found) {
-    if (allowed.count(name) == 0) fail("exit status " + std::to_string(status) + " left " + name);
-  }
-  for (const std::string& name : outputs) {
-    if (status == 0 && found.count(name) == 0) fail("exit status 0 without " + name);
-  }
+  fuzzharness::checkFolder("spritecut_fuzz", folder, {p.sheet}, outputs, status);
 }
 
 // A success's outputs against the sheet, as the shared reader reads it.
@@ -158,12 +124,7 @@ void checkSuccess(const FuzzInput& f, const Paths& p) {
   if (!fault.empty()) fail("exit status 0 with outputs that do not draw the sheet: " + fault);
 }
 
-int runProgram(std::vector<std::string> line) {
-  std::vector<char*> args;
-  for (std::string& t : line) args.push_back(t.data());
-  args.push_back(nullptr);
-  return spritecut_main(int(line.size()), args.data());
-}
+int runProgram(std::vector<std::string> line) { return fuzzharness::runMain(spritecut_main, std::move(line)); }
 
 }  // namespace
 

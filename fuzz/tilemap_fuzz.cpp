@@ -32,7 +32,6 @@
 // colours: that do not draw the picture in its colours); and when anything
 // but the outputs of a run that succeeded is left in the folder (a
 // temporary file, an output of a failed run).
-#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +40,7 @@
 #include <vector>
 
 #include "fuzz_files.hpp"
+#include "harness.hpp"
 #include "tilemap_expect.hpp"
 
 int tilemap_main(int argc, char** argv);
@@ -57,24 +57,7 @@ struct FuzzInput {
   std::string tilesetBytes, mask, paletteIn, image;
 };
 
-struct Cursor {
-  const std::string& data;
-  size_t at = 0;
-  unsigned byte() { return at < data.size() ? uint8_t(data[at++]) : 0; }
-  std::string text() {
-    std::string t;
-    while (at < data.size() && data[at] != '\0' && t.size() < 15) t += data[at++];
-    if (at < data.size() && data[at] == '\0') ++at;
-    return t;
-  }
-  std::string section(int lengthBytes) {
-    size_t length = 0;
-    for (int k = 0; k < lengthBytes; ++k) length |= size_t(byte()) << (8 * k);
-    const std::string part = data.substr(at, length);
-    at += part.size();
-    return part;
-  }
-};
+using fuzzharness::Cursor;
 
 FuzzInput parseInput(const std::string& data) {
   Cursor in{data};
@@ -132,30 +115,13 @@ std::vector<std::string> commandLine(const FuzzInput& f, const Paths& p) {
   if (s.exactColours) options.push_back("--exact-colours");
   if (s.paletteIn) options.push_back("--palette-in=" + p.paletteIn);
   const std::vector<std::string> operands = {p.image, p.tiles, p.map};
-  std::vector<std::string> line = {"tilemap"};
-  const auto& front = f.optionsLast ? operands : options;
-  const auto& back = f.optionsLast ? options : operands;
-  line.insert(line.end(), front.begin(), front.end());
-  line.insert(line.end(), back.begin(), back.end());
-  return line;
+  return fuzzharness::commandLine("tilemap", options, operands, f.optionsLast);
 }
 
-void fail(const std::string& what) {
-  std::fprintf(stderr, "tilemap_fuzz: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { fuzzharness::fail("tilemap_fuzz", what); }
 
-// The names in the folder, "." and ".." left out.
 std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) fail("cannot list " + folder);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.insert(folder + "/" + name);
-  }
-  closedir(dir);
-  return names;
+  return fuzzharness::namesIn("tilemap_fuzz", folder);
 }
 
 // Files an earlier run of the harness made, and temporary files it may
@@ -179,14 +145,7 @@ void checkFolder(const std::string& folder, const FuzzInput& f, const Paths& p, 
   if (f.settings.paletteIn) allowed.insert(p.paletteIn);
   std::set<std::string> outputs = {p.tiles, p.map};
   if (f.settings.palette) outputs.insert(p.palette);
-  if (status == 0) allowed.insert(outputs.begin(), outputs.end());
-  const std::set<std::string> found = namesIn(folder);
-  for (const std::string& name : found) {
-    if (allowed.count(name) == 0) fail("exit status " + std::to_string(status) + " left " + name);
-  }
-  for (const std::string& name : outputs) {
-    if (status == 0 && found.count(name) == 0) fail("exit status 0 without " + name);
-  }
+  fuzzharness::checkFolder("tilemap_fuzz", folder, allowed, outputs, status);
 }
 
 tilemapcheck::Picture readPicture(const std::string& path) {
@@ -218,12 +177,7 @@ void checkOutcome(const FuzzInput& f, const Paths& p, int status) {
   if (!fault.empty()) fail("exit status 0 with outputs that are wrong: " + fault);
 }
 
-int runProgram(std::vector<std::string> line) {
-  std::vector<char*> args;
-  for (std::string& t : line) args.push_back(t.data());
-  args.push_back(nullptr);
-  return tilemap_main(int(line.size()), args.data());
-}
+int runProgram(std::vector<std::string> line) { return fuzzharness::runMain(tilemap_main, std::move(line)); }
 
 }  // namespace
 
