@@ -1,5 +1,7 @@
 #include "bitmap_kinds.hpp"
 
+#include "png_writer.hpp"
+
 namespace bmpkinds {
 namespace {
 
@@ -92,6 +94,43 @@ std::string bitmapFile(const Art& art, const Kind& kind) {
   le32(file, 0);
   le32(file, offset);
   return file + info + masks + table + std::string(kind.gap, '\0') + pixels;
+}
+
+std::string pngFile(const Art& art, int colorType, int bitDepth, bool interlaced) {
+  pngtest::Picture p;
+  p.width = uint32_t(art.width);
+  p.height = uint32_t(art.height);
+  p.colorType = colorType;
+  p.bitDepth = bitDepth;
+  p.interlaced = interlaced;
+  for (size_t n = 0; n < art.pixels.size(); ++n) {
+    const Colour& c = art.pixels[n];
+    std::vector<uint8_t> channels;
+    switch (colorType) {
+      case pngtest::paletteType: channels = {art.indices[n]}; break;
+      case pngtest::greyType: channels = {c.r}; break;
+      case pngtest::greyAlphaType: channels = {c.r, c.a}; break;
+      case pngtest::rgbType: channels = {c.r, c.g, c.b}; break;
+      default: channels = {c.r, c.g, c.b, c.a};
+    }
+    for (const uint8_t v : channels) {
+      if (bitDepth == 16) {
+        p.samples.insert(p.samples.end(), {v, v});  // v * 257: v again at 8 bits
+      } else {
+        p.samples.push_back(colorType == pngtest::paletteType ? v : uint8_t(v >> (8 - bitDepth)));
+      }
+    }
+  }
+  if (colorType == pngtest::paletteType) {
+    bool alpha = false;
+    for (const Colour& c : art.table) {
+      p.plte.insert(p.plte.end(), {c.r, c.g, c.b});
+      p.trns.push_back(c.a);
+      alpha = alpha || c.a != 255;
+    }
+    if (!alpha) p.trns.clear();
+  }
+  return pngtest::encode(p);
 }
 
 }  // namespace bmpkinds

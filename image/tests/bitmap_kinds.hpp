@@ -1,5 +1,5 @@
 // Builds Windows bitmap files of every kind the picture reader takes (and a
-// few it refuses) in memory for the tests: 1, 4, 8, 24 and 32 bits per
+// few it refuses), and PNG files of every type, in memory for the tests: 1, 4, 8, 24 and 32 bits per
 // pixel, 40-, 108- and 124-byte headers, channel masks, rows bottom-up or
 // top-down.
 #pragma once
@@ -41,6 +41,11 @@ struct Kind {
 // The bitmap file of `art` in that kind (the indexed kinds write its
 // indices and table, the others its colours).
 std::string bitmapFile(const Art& art, const Kind& kind);
+
+// The PNG file of `art` in a colour type and bit depth (pngtest's
+// numbering): palette PNGs write its indices and table (with tRNS when any
+// entry is not opaque), the others its colours, 16-bit channels as v * 257.
+std::string pngFile(const Art& art, int colorType, int bitDepth, bool interlaced = false);
 
 // Offsets of header fields.
 constexpr size_t headerSizeAt = 14, widthAt = 18, heightAt = 22, planesAt = 26, bitsAt = 28,

@@ -112,42 +112,6 @@ Art padded(Art art, size_t entries) {
   return art;
 }
 
-std::string pngOf(const Art& art, int colorType, int bitDepth, bool interlaced = false) {
-  pngtest::Picture p;
-  p.width = uint32_t(art.width);
-  p.height = uint32_t(art.height);
-  p.colorType = colorType;
-  p.bitDepth = bitDepth;
-  p.interlaced = interlaced;
-  for (size_t n = 0; n < art.pixels.size(); ++n) {
-    const Colour& c = art.pixels[n];
-    std::vector<uint8_t> channels;
-    switch (colorType) {
-      case pngtest::paletteType: channels = {art.indices[n]}; break;
-      case pngtest::greyType: channels = {c.r}; break;
-      case pngtest::greyAlphaType: channels = {c.r, c.a}; break;
-      case pngtest::rgbType: channels = {c.r, c.g, c.b}; break;
-      default: channels = {c.r, c.g, c.b, c.a};
-    }
-    for (const uint8_t v : channels) {
-      if (bitDepth == 16) {
-        p.samples.insert(p.samples.end(), {v, v});  // v * 257: v again at 8 bits
-      } else {
-        p.samples.push_back(colorType == pngtest::paletteType ? v : uint8_t(v >> (8 - bitDepth)));
-      }
-    }
-  }
-  if (colorType == pngtest::paletteType) {
-    bool alpha = false;
-    for (const Colour& c : art.table) {
-      p.plte.insert(p.plte.end(), {c.r, c.g, c.b});
-      p.trns.push_back(c.a);
-      alpha = alpha || c.a != 255;
-    }
-    if (!alpha) p.trns.clear();
-  }
-  return pngtest::encode(p);
-}
 
 struct KindCase {
   std::string name;
@@ -216,12 +180,12 @@ std::vector<KindCase> sixteenColourKinds() {
   }
   for (bool interlaced : {false, true}) {
     const std::string tail = interlaced ? "Interlaced" : "";
-    kinds.push_back({"PngPalette4" + tail, pngOf(art, pngtest::paletteType, 4, interlaced)});
-    kinds.push_back({"PngPalette8" + tail, pngOf(art, pngtest::paletteType, 8, interlaced)});
-    kinds.push_back({"PngRgb8" + tail, pngOf(art, pngtest::rgbType, 8, interlaced)});
-    kinds.push_back({"PngRgb16" + tail, pngOf(art, pngtest::rgbType, 16, interlaced)});
-    kinds.push_back({"PngRgba8" + tail, pngOf(art, pngtest::rgbaType, 8, interlaced)});
-    kinds.push_back({"PngRgba16" + tail, pngOf(art, pngtest::rgbaType, 16, interlaced)});
+    kinds.push_back({"PngPalette4" + tail, bmpkinds::pngFile(art, pngtest::paletteType, 4, interlaced)});
+    kinds.push_back({"PngPalette8" + tail, bmpkinds::pngFile(art, pngtest::paletteType, 8, interlaced)});
+    kinds.push_back({"PngRgb8" + tail, bmpkinds::pngFile(art, pngtest::rgbType, 8, interlaced)});
+    kinds.push_back({"PngRgb16" + tail, bmpkinds::pngFile(art, pngtest::rgbType, 16, interlaced)});
+    kinds.push_back({"PngRgba8" + tail, bmpkinds::pngFile(art, pngtest::rgbaType, 8, interlaced)});
+    kinds.push_back({"PngRgba16" + tail, bmpkinds::pngFile(art, pngtest::rgbaType, 16, interlaced)});
   }
   return kinds;
 }
@@ -255,15 +219,15 @@ std::vector<KindCase> twoColourKinds() {
   kinds.push_back({"Bmp1ColoursUsedZero", bmpkinds::bitmapFile(art, zero1)});
   kinds.push_back({"Bmp4TwoEntries", bmpkinds::bitmapFile(art, bitmapKind(4))});
   for (int depth : {1, 2, 4, 8}) {
-    kinds.push_back({"PngPalette" + std::to_string(depth), pngOf(art, pngtest::paletteType, depth)});
+    kinds.push_back({"PngPalette" + std::to_string(depth), bmpkinds::pngFile(art, pngtest::paletteType, depth)});
   }
   for (int depth : {1, 2, 4, 8, 16}) {
-    kinds.push_back({"PngGrey" + std::to_string(depth), pngOf(art, pngtest::greyType, depth)});
+    kinds.push_back({"PngGrey" + std::to_string(depth), bmpkinds::pngFile(art, pngtest::greyType, depth)});
     kinds.push_back({"PngGrey" + std::to_string(depth) + "Interlaced",
-                     pngOf(art, pngtest::greyType, depth, true)});
+                     bmpkinds::pngFile(art, pngtest::greyType, depth, true)});
   }
-  kinds.push_back({"PngGreyAlpha8", pngOf(art, pngtest::greyAlphaType, 8)});
-  kinds.push_back({"PngGreyAlpha16", pngOf(art, pngtest::greyAlphaType, 16)});
+  kinds.push_back({"PngGreyAlpha8", bmpkinds::pngFile(art, pngtest::greyAlphaType, 8)});
+  kinds.push_back({"PngGreyAlpha16", bmpkinds::pngFile(art, pngtest::greyAlphaType, 16)});
   return kinds;
 }
 
@@ -294,7 +258,7 @@ TEST(Greys, EveryDepthWidenedToEightBits) {
       const uint8_t grey = uint8_t((unsigned(n) * 37 % levels) * (255 / (levels - 1)));
       art.pixels.push_back(Colour{grey, grey, grey, 255});
     }
-    const Read r = readBytes(pngOf(art, pngtest::greyType, depth));
+    const Read r = readBytes(bmpkinds::pngFile(art, pngtest::greyType, depth));
     ASSERT_EQ(r.fault.kind, PictureFaultKind::none) << depth;
     EXPECT_EQ(firstDifference(r.pixels, art.pixels, 16), "") << "depth " << depth;
   }
@@ -336,10 +300,10 @@ std::vector<KindCase> alphaKinds() {
                                                          {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}))});
   }
   for (int depth : {8, 16}) {
-    kinds.push_back({"PngRgba" + std::to_string(depth), pngOf(art, pngtest::rgbaType, depth)});
+    kinds.push_back({"PngRgba" + std::to_string(depth), bmpkinds::pngFile(art, pngtest::rgbaType, depth)});
   }
-  kinds.push_back({"PngPaletteTrns4", pngOf(art, pngtest::paletteType, 4)});
-  kinds.push_back({"PngPaletteTrns8Interlaced", pngOf(art, pngtest::paletteType, 8, true)});
+  kinds.push_back({"PngPaletteTrns4", bmpkinds::pngFile(art, pngtest::paletteType, 4)});
+  kinds.push_back({"PngPaletteTrns8Interlaced", bmpkinds::pngFile(art, pngtest::paletteType, 8, true)});
   return kinds;
 }
 
@@ -455,7 +419,7 @@ std::string pngIndexPastPlte() {
 std::vector<Refused> refusedKinds() {
   using K = PictureFaultKind;
   const std::string good = goodBitmap();
-  const std::string png = pngOf(artOf(16), pngtest::rgbType, 8);
+  const std::string png = bmpkinds::pngFile(artOf(16), pngtest::rgbType, 8);
   std::vector<Refused> cases = {
       {"Empty", "", K::tooShort},
       {"ThirteenBytes", good.substr(0, 13), K::tooShort},

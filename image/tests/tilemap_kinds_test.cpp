@@ -43,40 +43,6 @@ std::vector<Colour> twelveColours() {
   return colours;
 }
 
-std::string pngOf(const Art& art, int colorType, int bitDepth, bool interlaced = false) {
-  pngtest::Picture p;
-  p.width = uint32_t(art.width);
-  p.height = uint32_t(art.height);
-  p.colorType = colorType;
-  p.bitDepth = bitDepth;
-  p.interlaced = interlaced;
-  for (size_t n = 0; n < art.pixels.size(); ++n) {
-    const Colour& c = art.pixels[n];
-    std::vector<uint8_t> channels;
-    switch (colorType) {
-      case pngtest::paletteType: channels = {art.indices[n]}; break;
-      case pngtest::greyType: channels = {c.r}; break;
-      case pngtest::greyAlphaType: channels = {c.r, c.a}; break;
-      case pngtest::rgbType: channels = {c.r, c.g, c.b}; break;
-      default: channels = {c.r, c.g, c.b, c.a};
-    }
-    for (const uint8_t v : channels) {
-      if (bitDepth == 16) {
-        p.samples.insert(p.samples.end(), {v, v});
-      } else {
-        p.samples.push_back(colorType == pngtest::paletteType ? v : uint8_t(v >> (8 - bitDepth)));
-      }
-    }
-  }
-  if (colorType == pngtest::paletteType) {
-    for (const Colour& c : art.table) {
-      p.plte.insert(p.plte.end(), {c.r, c.g, c.b});
-      p.trns.push_back(c.a);
-    }
-    if (std::all_of(p.trns.begin(), p.trns.end(), [](uint8_t a) { return a == 255; })) p.trns.clear();
-  }
-  return pngtest::encode(p);
-}
 
 Kind kind(unsigned bits, unsigned header = 40, bool topDown = false) {
   Kind k;
@@ -121,12 +87,12 @@ std::vector<Named> twelveColourKinds() {
                    bmpkinds::bitmapFile(art, fields(kind(32, 124), {0xFF00, 0xFF0000, 0xFF000000, 0xFF}))});
   for (bool interlaced : {false, true}) {
     const std::string tail = interlaced ? "Interlaced" : "";
-    kinds.push_back({"PngPalette4" + tail, pngOf(art, pngtest::paletteType, 4, interlaced)});
-    kinds.push_back({"PngPalette8" + tail, pngOf(art, pngtest::paletteType, 8, interlaced)});
-    kinds.push_back({"PngRgb8" + tail, pngOf(art, pngtest::rgbType, 8, interlaced)});
-    kinds.push_back({"PngRgb16" + tail, pngOf(art, pngtest::rgbType, 16, interlaced)});
-    kinds.push_back({"PngRgba8" + tail, pngOf(art, pngtest::rgbaType, 8, interlaced)});
-    kinds.push_back({"PngRgba16" + tail, pngOf(art, pngtest::rgbaType, 16, interlaced)});
+    kinds.push_back({"PngPalette4" + tail, bmpkinds::pngFile(art, pngtest::paletteType, 4, interlaced)});
+    kinds.push_back({"PngPalette8" + tail, bmpkinds::pngFile(art, pngtest::paletteType, 8, interlaced)});
+    kinds.push_back({"PngRgb8" + tail, bmpkinds::pngFile(art, pngtest::rgbType, 8, interlaced)});
+    kinds.push_back({"PngRgb16" + tail, bmpkinds::pngFile(art, pngtest::rgbType, 16, interlaced)});
+    kinds.push_back({"PngRgba8" + tail, bmpkinds::pngFile(art, pngtest::rgbaType, 8, interlaced)});
+    kinds.push_back({"PngRgba16" + tail, bmpkinds::pngFile(art, pngtest::rgbaType, 16, interlaced)});
   }
   return kinds;
 }
@@ -138,14 +104,14 @@ std::vector<Named> blackAndWhiteKinds() {
       {"Bmp1Header108TopDown", bmpkinds::bitmapFile(art, kind(1, 108, true))},
       {"Bmp4", bmpkinds::bitmapFile(art, kind(4))},
       {"Bmp24", bmpkinds::bitmapFile(art, kind(24))},
-      {"PngPalette1", pngOf(art, pngtest::paletteType, 1)},
-      {"PngPalette2", pngOf(art, pngtest::paletteType, 2)},
+      {"PngPalette1", bmpkinds::pngFile(art, pngtest::paletteType, 1)},
+      {"PngPalette2", bmpkinds::pngFile(art, pngtest::paletteType, 2)},
   };
   for (int depth : {1, 2, 4, 8, 16}) {
-    kinds.push_back({"PngGrey" + std::to_string(depth), pngOf(art, pngtest::greyType, depth)});
+    kinds.push_back({"PngGrey" + std::to_string(depth), bmpkinds::pngFile(art, pngtest::greyType, depth)});
   }
-  kinds.push_back({"PngGreyAlpha8", pngOf(art, pngtest::greyAlphaType, 8)});
-  kinds.push_back({"PngGreyAlpha16Interlaced", pngOf(art, pngtest::greyAlphaType, 16, true)});
+  kinds.push_back({"PngGreyAlpha8", bmpkinds::pngFile(art, pngtest::greyAlphaType, 8)});
+  kinds.push_back({"PngGreyAlpha16Interlaced", bmpkinds::pngFile(art, pngtest::greyAlphaType, 16, true)});
   return kinds;
 }
 
@@ -159,10 +125,10 @@ std::vector<Named> transparentKinds() {
       {"Bmp32Header124TopDown", bmpkinds::bitmapFile(art, kind(32, 124, true))},
       {"Bmp32FieldsHeader124",
        bmpkinds::bitmapFile(art, fields(kind(32, 124), {0xFF0000, 0xFF00, 0xFF, 0xFF000000}))},
-      {"PngRgba8", pngOf(art, pngtest::rgbaType, 8)},
-      {"PngRgba16", pngOf(art, pngtest::rgbaType, 16)},
-      {"PngPalette4Trns", pngOf(art, pngtest::paletteType, 4)},
-      {"PngPalette8TrnsInterlaced", pngOf(art, pngtest::paletteType, 8, true)},
+      {"PngRgba8", bmpkinds::pngFile(art, pngtest::rgbaType, 8)},
+      {"PngRgba16", bmpkinds::pngFile(art, pngtest::rgbaType, 16)},
+      {"PngPalette4Trns", bmpkinds::pngFile(art, pngtest::paletteType, 4)},
+      {"PngPalette8TrnsInterlaced", bmpkinds::pngFile(art, pngtest::paletteType, 8, true)},
   };
   // The tRNS key of an RGB PNG: the one colour that is transparent.
   pngtest::Picture keyed;
