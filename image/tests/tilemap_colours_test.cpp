@@ -347,15 +347,7 @@ uint64_t range(unsigned first, unsigned last) {
 void checkChoice(const Coloured& picture) {
   runner::TempDir dir;
   const Outputs o = runOn(dir, pngOf(picture), {}, true);
-  int transparent = -1;
-  size_t colours = 0;
-  const std::vector<uint64_t> sets = cellColourSets(picture, transparent, colours);
-  const long failing = firstCellWithoutChoice(sets, transparent);
-  if (failing >= 0) {
-    expectRefusal(o.result, "tilemap: " + dir.file("image") + ": " +
-                                noChoiceMessage(sets, transparent, colours, picture.width, failing));
-    return;
-  }
+  if (refusedWithoutChoice(o, picture, dir)) return;
   expectSuccess(o.result);
   expectDrawnByColours(o, picture);
 }

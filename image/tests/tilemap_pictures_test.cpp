@@ -128,15 +128,7 @@ void checkDrawnByColours(const std::string& path, const Truth& t) {
   runner::TempDir dir;
   const Outputs o = runOn(dir, runner::readFile(path), {}, true);
   const Coloured picture = colouredOf(t);
-  int transparent = -1;
-  size_t colours = 0;
-  const std::vector<uint64_t> sets = cellColourSets(picture, transparent, colours);
-  const long failing = firstCellWithoutChoice(sets, transparent);
-  if (failing >= 0) {
-    expectRefusal(o.result, "tilemap: " + dir.file("image") + ": " +
-                                noChoiceMessage(sets, transparent, colours, t.width, failing));
-    return;
-  }
+  if (refusedWithoutChoice(o, picture, dir)) return;
   EXPECT_EQ(o.result.status, 0) << o.result.err;
   expectDrawnByColours(o, picture);
 }

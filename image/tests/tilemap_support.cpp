@@ -361,4 +361,15 @@ std::string noChoiceMessage(const std::vector<uint64_t>& cells, int transparent,
          at;
 }
 
+bool refusedWithoutChoice(const Outputs& o, const Coloured& picture, const runner::TempDir& dir) {
+  int transparent = -1;
+  size_t colours = 0;
+  const std::vector<uint64_t> sets = cellColourSets(picture, transparent, colours);
+  const long failing = firstCellWithoutChoice(sets, transparent);
+  if (failing < 0) return false;
+  expectRefusal(o.result, "tilemap: " + dir.file("image") + ": " +
+                              noChoiceMessage(sets, transparent, colours, picture.width, failing));
+  return true;
+}
+
 }  // namespace tilemaptest

@@ -130,4 +130,9 @@ long firstCellWithoutChoice(const std::vector<uint64_t>& cells, int transparent)
 std::string noChoiceMessage(const std::vector<uint64_t>& cells, int transparent, size_t colours,
                             uint32_t width, long cell);
 
+// When the brute force finds no choice of palettes for the picture (run on
+// as dir/image), checks that the run was refused at that cell and returns
+// true; false when a choice exists and the outputs are the caller's to check.
+bool refusedWithoutChoice(const Outputs& o, const Coloured& picture, const runner::TempDir& dir);
+
 }  // namespace tilemaptest
