@@ -133,4 +133,18 @@ std::string pngFile(const Art& art, int colorType, int bitDepth, bool interlaced
   return pngtest::encode(p);
 }
 
+Kind kindOf(unsigned bits, unsigned header, bool topDown) {
+  Kind k;
+  k.bits = bits;
+  k.header = header;
+  k.topDown = topDown;
+  return k;
+}
+
+Kind withMasks(Kind k, std::array<uint32_t, 4> masks) {
+  k.compression = 3;
+  k.masks = masks;
+  return k;
+}
+
 }  // namespace bmpkinds

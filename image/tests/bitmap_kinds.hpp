@@ -38,6 +38,11 @@ struct Kind {
   uint32_t gap = 0;              // spare bytes before the pixel data
 };
 
+// A kind of so many bits, header size and row order; the same with channel
+// masks (BI_BITFIELDS).
+Kind kindOf(unsigned bits, unsigned header = 40, bool topDown = false);
+Kind withMasks(Kind kind, std::array<uint32_t, 4> masks);
+
 // The bitmap file of `art` in that kind (the indexed kinds write its
 // indices and table, the others its colours).
 std::string bitmapFile(const Art& art, const Kind& kind);

@@ -125,19 +125,6 @@ struct Family {
   std::vector<KindCase> kinds;
 };
 
-Kind bitmapKind(unsigned bits, unsigned header = 40, bool topDown = false) {
-  Kind k;
-  k.bits = bits;
-  k.header = header;
-  k.topDown = topDown;
-  return k;
-}
-
-Kind withMasks(Kind k, std::array<uint32_t, 4> masks) {
-  k.compression = 3;
-  k.masks = masks;
-  return k;
-}
 
 // The one 16-colour picture in every kind that holds 16 opaque colours.
 std::vector<KindCase> sixteenColourKinds() {
@@ -146,25 +133,25 @@ std::vector<KindCase> sixteenColourKinds() {
   for (unsigned header : {40u, 108u, 124u}) {
     for (bool topDown : {false, true}) {
       const std::string tail = std::to_string(header) + (topDown ? "TopDown" : "BottomUp");
-      kinds.push_back({"Bmp4Header" + tail, bmpkinds::bitmapFile(art, bitmapKind(4, header, topDown))});
-      kinds.push_back({"Bmp8Header" + tail, bmpkinds::bitmapFile(art, bitmapKind(8, header, topDown))});
-      kinds.push_back({"Bmp24Header" + tail, bmpkinds::bitmapFile(art, bitmapKind(24, header, topDown))});
-      Kind plain32 = bitmapKind(32, header, topDown);
+      kinds.push_back({"Bmp4Header" + tail, bmpkinds::bitmapFile(art, bmpkinds::kindOf(4, header, topDown))});
+      kinds.push_back({"Bmp8Header" + tail, bmpkinds::bitmapFile(art, bmpkinds::kindOf(8, header, topDown))});
+      kinds.push_back({"Bmp24Header" + tail, bmpkinds::bitmapFile(art, bmpkinds::kindOf(24, header, topDown))});
+      Kind plain32 = bmpkinds::kindOf(32, header, topDown);
       plain32.masks[3] = 0;
       kinds.push_back({"Bmp32Header" + tail, bmpkinds::bitmapFile(art, plain32)});
     }
   }
-  Kind zero4 = bitmapKind(4);
+  Kind zero4 = bmpkinds::kindOf(4);
   zero4.coloursUsedZero = true;
   kinds.push_back({"Bmp4ColoursUsedZero", bmpkinds::bitmapFile(art, zero4)});
-  Kind zero8 = bitmapKind(8);
+  Kind zero8 = bmpkinds::kindOf(8);
   zero8.coloursUsedZero = true;
   kinds.push_back({"Bmp8ColoursUsedZero", bmpkinds::bitmapFile(padded(art, 256), zero8)});
-  Kind gap = bitmapKind(8);
+  Kind gap = bmpkinds::kindOf(8);
   gap.gap = 10;
   kinds.push_back({"Bmp8GapBeforePixels", bmpkinds::bitmapFile(art, gap)});
   // 32 bits with an alpha byte the 40-byte header does not name: opaque.
-  Kind unnamedAlpha = bitmapKind(32);
+  Kind unnamedAlpha = bmpkinds::kindOf(32);
   Art halfAlpha = art;
   for (Colour& c : halfAlpha.pixels) c.a = 0;
   kinds.push_back({"Bmp32AlphaByteWithoutMask", bmpkinds::bitmapFile(halfAlpha, unnamedAlpha)});
@@ -174,9 +161,9 @@ std::vector<KindCase> sixteenColourKinds() {
       {"Xrgb", {0x0000FF00, 0x00FF0000, 0xFF000000, 0}},
       {"Xbgr", {0xFF000000, 0x00FF0000, 0x0000FF00, 0}}};
   for (const auto& [name, m] : masks) {
-    kinds.push_back({"Bmp32Fields" + name, bmpkinds::bitmapFile(art, withMasks(bitmapKind(32), m))});
+    kinds.push_back({"Bmp32Fields" + name, bmpkinds::bitmapFile(art, bmpkinds::withMasks(bmpkinds::kindOf(32), m))});
     kinds.push_back(
-        {"Bmp32Fields" + name + "Header124", bmpkinds::bitmapFile(art, withMasks(bitmapKind(32, 124), m))});
+        {"Bmp32Fields" + name + "Header124", bmpkinds::bitmapFile(art, bmpkinds::withMasks(bmpkinds::kindOf(32, 124), m))});
   }
   for (bool interlaced : {false, true}) {
     const std::string tail = interlaced ? "Interlaced" : "";
@@ -211,13 +198,13 @@ std::vector<KindCase> twoColourKinds() {
   for (size_t n = 0; n < art.pixels.size(); ++n) art.pixels[n] = art.table[art.indices[n]];
   std::vector<KindCase> kinds;
   for (unsigned header : {40u, 108u, 124u}) {
-    kinds.push_back({"Bmp1Header" + std::to_string(header), bmpkinds::bitmapFile(art, bitmapKind(1, header))});
+    kinds.push_back({"Bmp1Header" + std::to_string(header), bmpkinds::bitmapFile(art, bmpkinds::kindOf(1, header))});
   }
-  kinds.push_back({"Bmp1TopDown", bmpkinds::bitmapFile(art, bitmapKind(1, 40, true))});
-  Kind zero1 = bitmapKind(1);
+  kinds.push_back({"Bmp1TopDown", bmpkinds::bitmapFile(art, bmpkinds::kindOf(1, 40, true))});
+  Kind zero1 = bmpkinds::kindOf(1);
   zero1.coloursUsedZero = true;
   kinds.push_back({"Bmp1ColoursUsedZero", bmpkinds::bitmapFile(art, zero1)});
-  kinds.push_back({"Bmp4TwoEntries", bmpkinds::bitmapFile(art, bitmapKind(4))});
+  kinds.push_back({"Bmp4TwoEntries", bmpkinds::bitmapFile(art, bmpkinds::kindOf(4))});
   for (int depth : {1, 2, 4, 8}) {
     kinds.push_back({"PngPalette" + std::to_string(depth), bmpkinds::pngFile(art, pngtest::paletteType, depth)});
   }
@@ -291,12 +278,12 @@ std::vector<KindCase> alphaKinds() {
   std::vector<KindCase> kinds;
   for (unsigned header : {108u, 124u}) {
     kinds.push_back({"Bmp32PlainHeader" + std::to_string(header),
-                     bmpkinds::bitmapFile(art, bitmapKind(32, header))});
+                     bmpkinds::bitmapFile(art, bmpkinds::kindOf(32, header))});
     kinds.push_back({"Bmp32FieldsHeader" + std::to_string(header),
-                     bmpkinds::bitmapFile(art, withMasks(bitmapKind(32, header),
+                     bmpkinds::bitmapFile(art, bmpkinds::withMasks(bmpkinds::kindOf(32, header),
                                                          {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}))});
     kinds.push_back({"Bmp32FieldsAlphaFirstHeader" + std::to_string(header),
-                     bmpkinds::bitmapFile(art, withMasks(bitmapKind(32, header, true),
+                     bmpkinds::bitmapFile(art, bmpkinds::withMasks(bmpkinds::kindOf(32, header, true),
                                                          {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}))});
   }
   for (int depth : {8, 16}) {
@@ -361,7 +348,7 @@ TEST(Bands, EightRowsFromTheTopAndNoneForAnEmptyPicture) {
   tall.height = 8;
   tall.pixels.resize(128);
   tall.indices.resize(128);
-  for (const Kind& kind : {bitmapKind(8), bitmapKind(8, 40, true), bitmapKind(24)}) {
+  for (const Kind& kind : {bmpkinds::kindOf(8), bmpkinds::kindOf(8, 40, true), bmpkinds::kindOf(24)}) {
     Art art = tall;
     art.height = 40;
     for (int n = 0; n < 4; ++n) {
@@ -374,14 +361,14 @@ TEST(Bands, EightRowsFromTheTopAndNoneForAnEmptyPicture) {
   }
   Art empty;
   empty.table = {Colour{}};
-  const Read r = readBytes(bmpkinds::bitmapFile(empty, bitmapKind(8)));
+  const Read r = readBytes(bmpkinds::bitmapFile(empty, bmpkinds::kindOf(8)));
   EXPECT_EQ(r.fault.kind, PictureFaultKind::none);
   EXPECT_TRUE(r.tops.empty());
 }
 
 // --- refused kinds ----------------------------------------------------------
 
-std::string goodBitmap() { return bmpkinds::bitmapFile(artOf(16), bitmapKind(8)); }
+std::string goodBitmap() { return bmpkinds::bitmapFile(artOf(16), bmpkinds::kindOf(8)); }
 
 std::string withField(std::string file, size_t at, size_t bytes, uint32_t value) {
   if (bytes == 2) runner::putLe16(file, at, value);
@@ -404,7 +391,7 @@ void PrintTo(const Refused& c, std::ostream* out) { *out << c.name; }
 std::string indexPastTable() {
   Art art = artOf(4);
   art.indices[2 * 16 + 5] = 7;
-  return bmpkinds::bitmapFile(art, bitmapKind(8));
+  return bmpkinds::bitmapFile(art, bmpkinds::kindOf(8));
 }
 
 std::string pngIndexPastPlte() {
@@ -438,16 +425,16 @@ std::vector<Refused> refusedKinds() {
       {"TwoBits", withField(good, bmpkinds::bitsAt, 2, 2), K::depth, 2},
       {"FieldsWithEightBits", withField(good, bmpkinds::compressionAt, 4, 3), K::bitFields, 8},
       {"FieldsOfFiveBits",
-       bmpkinds::bitmapFile(artOf(16), withMasks(bitmapKind(32), {0x7C00, 0x03E0, 0x001F, 0})),
+       bmpkinds::bitmapFile(artOf(16), bmpkinds::withMasks(bmpkinds::kindOf(32), {0x7C00, 0x03E0, 0x001F, 0})),
        K::bitFields, 32},
       {"FieldsTwiceOneByte",
-       bmpkinds::bitmapFile(artOf(16), withMasks(bitmapKind(32), {0xFF, 0xFF, 0xFF00, 0})),
+       bmpkinds::bitmapFile(artOf(16), bmpkinds::withMasks(bmpkinds::kindOf(32), {0xFF, 0xFF, 0xFF00, 0})),
        K::bitFields, 32},
       {"NegativeWidth", withField(good, bmpkinds::widthAt, 4, 0xFFFFFFF0u), K::negativeWidth},
       {"TwelveWide", withField(good, bmpkinds::widthAt, 4, 12), K::sidesNotMultipleOf8, 12, 16},
       {"TableTooLongFor8Bits", withField(good, bmpkinds::coloursUsedAt, 4, 257), K::tableTooLong, 257, 256},
       {"TableTooLongFor4Bits",
-       withField(bmpkinds::bitmapFile(artOf(16), bitmapKind(4)), bmpkinds::coloursUsedAt, 4, 17),
+       withField(bmpkinds::bitmapFile(artOf(16), bmpkinds::kindOf(4)), bmpkinds::coloursUsedAt, 4, 17),
        K::tableTooLong, 17, 16},
       {"CutInTable", good.substr(0, 60), K::tableCut},
       {"PixelOffsetInsideTable", withField(good, bmpkinds::pixelOffsetAt, 4, 100), K::pixelOffset, 100},

@@ -44,19 +44,6 @@ std::vector<Colour> twelveColours() {
 }
 
 
-Kind kind(unsigned bits, unsigned header = 40, bool topDown = false) {
-  Kind k;
-  k.bits = bits;
-  k.header = header;
-  k.topDown = topDown;
-  return k;
-}
-
-Kind fields(Kind k, std::array<uint32_t, 4> masks) {
-  k.compression = 3;
-  k.masks = masks;
-  return k;
-}
 
 struct Named {
   std::string name;
@@ -71,20 +58,20 @@ std::vector<Named> twelveColourKinds() {
     for (bool topDown : {false, true}) {
       const std::string tail = std::to_string(header) + (topDown ? "TopDown" : "");
       for (unsigned bits : {4u, 8u, 24u, 32u}) {
-        Kind k = kind(bits, header, topDown);
+        Kind k = bmpkinds::kindOf(bits, header, topDown);
         k.masks[3] = 0;
         kinds.push_back({"Bmp" + std::to_string(bits) + "Header" + tail, bmpkinds::bitmapFile(art, k)});
       }
     }
   }
-  Kind zero = kind(8);
+  Kind zero = bmpkinds::kindOf(8);
   zero.coloursUsedZero = true;
   Art full = art;
   full.table.resize(256, Colour{0, 0, 0, 255});
   kinds.push_back({"Bmp8ColoursUsedZero", bmpkinds::bitmapFile(full, zero)});
-  kinds.push_back({"Bmp32FieldsRgbx", bmpkinds::bitmapFile(art, fields(kind(32), {0xFF, 0xFF00, 0xFF0000, 0}))});
+  kinds.push_back({"Bmp32FieldsRgbx", bmpkinds::bitmapFile(art, bmpkinds::withMasks(bmpkinds::kindOf(32), {0xFF, 0xFF00, 0xFF0000, 0}))});
   kinds.push_back({"Bmp32FieldsAlphaHeader124",
-                   bmpkinds::bitmapFile(art, fields(kind(32, 124), {0xFF00, 0xFF0000, 0xFF000000, 0xFF}))});
+                   bmpkinds::bitmapFile(art, bmpkinds::withMasks(bmpkinds::kindOf(32, 124), {0xFF00, 0xFF0000, 0xFF000000, 0xFF}))});
   for (bool interlaced : {false, true}) {
     const std::string tail = interlaced ? "Interlaced" : "";
     kinds.push_back({"PngPalette4" + tail, bmpkinds::pngFile(art, pngtest::paletteType, 4, interlaced)});
@@ -100,10 +87,10 @@ std::vector<Named> twelveColourKinds() {
 std::vector<Named> blackAndWhiteKinds() {
   const Art art = artOf({Colour{0, 0, 0, 255}, Colour{255, 255, 255, 255}});
   std::vector<Named> kinds = {
-      {"Bmp1Header40", bmpkinds::bitmapFile(art, kind(1))},
-      {"Bmp1Header108TopDown", bmpkinds::bitmapFile(art, kind(1, 108, true))},
-      {"Bmp4", bmpkinds::bitmapFile(art, kind(4))},
-      {"Bmp24", bmpkinds::bitmapFile(art, kind(24))},
+      {"Bmp1Header40", bmpkinds::bitmapFile(art, bmpkinds::kindOf(1))},
+      {"Bmp1Header108TopDown", bmpkinds::bitmapFile(art, bmpkinds::kindOf(1, 108, true))},
+      {"Bmp4", bmpkinds::bitmapFile(art, bmpkinds::kindOf(4))},
+      {"Bmp24", bmpkinds::bitmapFile(art, bmpkinds::kindOf(24))},
       {"PngPalette1", bmpkinds::pngFile(art, pngtest::paletteType, 1)},
       {"PngPalette2", bmpkinds::pngFile(art, pngtest::paletteType, 2)},
   };
@@ -121,10 +108,10 @@ std::vector<Named> transparentKinds() {
   colours[0].a = 0;
   const Art art = artOf(colours);
   std::vector<Named> kinds = {
-      {"Bmp32Header108", bmpkinds::bitmapFile(art, kind(32, 108))},
-      {"Bmp32Header124TopDown", bmpkinds::bitmapFile(art, kind(32, 124, true))},
+      {"Bmp32Header108", bmpkinds::bitmapFile(art, bmpkinds::kindOf(32, 108))},
+      {"Bmp32Header124TopDown", bmpkinds::bitmapFile(art, bmpkinds::kindOf(32, 124, true))},
       {"Bmp32FieldsHeader124",
-       bmpkinds::bitmapFile(art, fields(kind(32, 124), {0xFF0000, 0xFF00, 0xFF, 0xFF000000}))},
+       bmpkinds::bitmapFile(art, bmpkinds::withMasks(bmpkinds::kindOf(32, 124), {0xFF0000, 0xFF00, 0xFF, 0xFF000000}))},
       {"PngRgba8", bmpkinds::pngFile(art, pngtest::rgbaType, 8)},
       {"PngRgba16", bmpkinds::pngFile(art, pngtest::rgbaType, 16)},
       {"PngPalette4Trns", bmpkinds::pngFile(art, pngtest::paletteType, 4)},
@@ -199,7 +186,7 @@ TEST(EveryKind, NoPixelsWideButRowsHigh) {
     art.height = 16;
     art.table = {Colour{0, 0, 0, 255}, Colour{255, 255, 255, 255}};
     runner::TempDir dir;
-    const Outputs o = runOn(dir, bmpkinds::bitmapFile(art, kind(bits)), {}, true);
+    const Outputs o = runOn(dir, bmpkinds::bitmapFile(art, bmpkinds::kindOf(bits)), {}, true);
     expectSuccess(o.result);
     EXPECT_EQ(o.tiles, "") << bits;
     EXPECT_EQ(o.map, "") << bits;
@@ -208,7 +195,7 @@ TEST(EveryKind, NoPixelsWideButRowsHigh) {
 
 // --- refused kinds --------------------------------------------------------
 
-std::string good() { return bmpkinds::bitmapFile(artOf(twelveColours()), kind(8)); }
+std::string good() { return bmpkinds::bitmapFile(artOf(twelveColours()), bmpkinds::kindOf(8)); }
 
 std::string with32(std::string file, size_t at, uint32_t value) {
   runner::putLe32(file, at, value);
@@ -263,12 +250,12 @@ std::vector<Refused> refusedKinds() {
        "a bitmap of 16 bits per pixel; tilemap reads 1, 4, 8, 24 and 32"},
       {"TwoPlanes", with16(good(), planesAt, 2), "a bitmap of 2 planes; tilemap reads 1"},
       {"FiveBitFields",
-       bitmapFile(artOf(twelveColours()), fields(kind(32), {0x7C00, 0x03E0, 0x001F, 0})),
+       bitmapFile(artOf(twelveColours()), bmpkinds::withMasks(bmpkinds::kindOf(32), {0x7C00, 0x03E0, 0x001F, 0})),
        "a bitmap with channel masks other than a whole byte for each channel of a 32-bit pixel"},
       {"NegativeWidth", with32(good(), widthAt, uint32_t(-32)), "a bitmap of negative width"},
       {"TableTooLong", with32(good(), coloursUsedAt, 300),
        "the bitmap's colour table has 300 entries, more than its 256 indices"},
-      {"IndexPastTheTable", bitmapFile(past, kind(8)),
+      {"IndexPastTheTable", bitmapFile(past, bmpkinds::kindOf(8)),
        "the pixel at x 17, y 5 has index 12, past the colour table's 12 entries"},
       {"PngIndexPastPlte", pngtest::encode(pastPlte),
        "the pixel at x 6, y 3 has index 3, past the colour table's 3 entries"},
