@@ -42,7 +42,7 @@
 # gets each input through a pipe, which it reads without knowing the length
 # beforehand, and with -q, and must give the same result: with -q, no notes
 # and no summary line, the same warning or error.
-# Prints one line "FAULT <file>: <what>" per fault, followed by the end of
+# Prints one line "FAULT <file><tab><what>" per fault, followed by the end of
 # its standard error, and exits 1 if there was any.
 set -uo pipefail
 target=$1
@@ -140,8 +140,15 @@ pipe_fault() {
   fi
 }
 
-# With -q: the same status and stream, and of the console only a warning
-# (status 0) or the error that ends the normal console (status 1).
+# The lines tunepress prints with -q on a converted tune: its warnings.
+warning_line() {
+  [[ $1 == "warning, the loop point was not met." ||
+     $1 == "no command of the tune writes the sound generator: the stream is silence" ||
+     $1 =~ ^"the tune's sound generator runs at "[0-9]+" Hz: its notes play at another pitch on the console"$ ]]
+}
+
+# With -q: the same status and stream, and of the console only warnings
+# that the normal run prints too (status 0) or the error that ends the normal console (status 1).
 quiet_fault() {
   local status=$1 said
   timeout -s KILL "$limit" "$program" -q "$input" "$work/run/quiet.sn7" \
@@ -151,7 +158,14 @@ quiet_fault() {
   said=$(cat "$work/quiet")
   if [[ $status == 0 ]]; then
     if ! cmp -s "$work/run/out.sn7" "$work/run/quiet.sn7"; then echo "-q gives another stream"; return; fi
-    [[ -z $said || $said == "warning, the loop point was not met." ]] || echo "-q prints: ${said:0:80}"
+    local line
+    while IFS= read -r line; do
+      [[ -z $line ]] && continue
+      # Without -q a warning may follow the notes on their line.
+      if ! warning_line "$line" || ! grep -q -F -e "$line" "$work/stdout"; then
+        echo "-q prints: ${line:0:80}"; return
+      fi
+    done <<<"$said"
   elif [[ -z $said || $(tail -c "$(stat -c %s "$work/quiet")" "$work/stdout") != "$said" ]]; then
     echo "-q prints ${said:0:80}, not the error the console ends with"
   fi
@@ -228,7 +242,8 @@ for input in "$@"; do
   if [[ -z $what && $target == tunepress ]]; then what=$(pipe_fault "$status"); fi
   [[ -z $what ]] && continue
   faults=$((faults + 1))
-  echo "FAULT $input: $what"
+  # One line each, the input's name (which has colons of its own) ended by a tab.
+  printf 'FAULT %s\t%s\n' "$input" "${what//$'\n'/ }"
   tail -n 25 "$work/stderr" | sed 's/^/    /'
 done
 ((faults == 0))

@@ -163,7 +163,7 @@ for target in "${targets[@]}"; do
     echo "run.sh: $target: faults when the kept inputs are run again (leak checks on):"
     sed 's/^/    /' "$work/log/replay-$target.txt" | head -n 60
     mkdir -p "$faults_dir/$target"
-    sed -n 's/^FAULT \(.*\): .*/\1/p' "$work/log/replay-$target.txt" | while read -r f; do
+    sed -n 's/^FAULT \([^\t]*\)\t.*/\1/p' "$work/log/replay-$target.txt" | while IFS= read -r f; do
       cp "$f" "$faults_dir/$target/replay-$(basename "$f" | cut -c1-9)"
     done
     failed=1
