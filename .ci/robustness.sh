@@ -54,7 +54,7 @@ build_targets=()
 [[ -f image/tilemap/main.cpp ]] && targets+=(tilemap) && build_targets+=(tilemap_fuzz)
 [[ -f image/lib/picture.hpp ]] && targets+=(picture palette) && build_targets+=(picture_fuzz palette_fuzz)
 [[ -f image/spritecut/main.cpp ]] && targets+=(spritecut) && build_targets+=(spritecut_fuzz)
-[[ -f music/CMakeLists.txt ]] && targets+=(tunepress tunepress-sn7z) && build_targets+=(tunepress)
+[[ -f music/CMakeLists.txt ]] && targets+=(tunepress tunepress-sn7z) && build_targets+=(tunepress sn7z_expand)
 [[ -f map/CMakeLists.txt ]] && targets+=(cellswap) && build_targets+=(cellswap)
 if [[ -f fuzz/tile_codec_fuzz.cpp ]]; then
   for check in stc0-encode stc4-encode 1bpp-encode 2bpp-encode stc0-decode stc4-decode 1bpp-decode 2bpp-decode; do

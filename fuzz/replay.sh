@@ -67,6 +67,8 @@ case $target in
   *) echo "replay.sh: unknown target $target" >&2; exit 2 ;;
 esac
 [[ -x $program ]] || { echo "replay.sh: $program not built" >&2; exit 2; }
+expander=$build/fuzz/sn7z_expand
+if [[ $target == tunepress-sn7z && ! -x $expander ]]; then echo "replay.sh: $expander not built" >&2; exit 2; fi
 
 # Bytes of a file as decimal numbers, one a line.
 bytes_of() { od -An -v -tu1 "$1" | tr -s ' ' '\n' | sed '/^$/d'; }
@@ -98,7 +100,14 @@ sn7z_fault() {
   size=$(stat -c %s "$1")
   ((size >= 5)) || { echo "compressed stream of $size bytes"; return; }
   [[ $(tail -c 1 "$1" | od -An -tu1 | tr -d ' ') == 96 ]] || { echo "compressed stream does not end with 0x60"; return; }
-  grep -q "vgm = [0-9]*, sn7 = $size\$" "$2" || echo "summary line missing or not giving $size bytes"
+  grep -q "vgm = [0-9]*, sn7 = $size\$" "$2" || { echo "summary line missing or not giving $size bytes"; return; }
+  # Read back apart from the encoder, it must be the plain stream of the tune.
+  timeout -s KILL "$limit" "$program" -q "$input" "$work/plain.sn7" >/dev/null 2>&1 </dev/null ||
+    { echo "converted to .sn7z, not to the plain stream"; return; }
+  if ! "$expander" "$1" >"$work/expanded.sn7" 2>/dev/null; then
+    echo "malformed compressed stream: $(head -c 80 "$work/expanded.sn7")"; return
+  fi
+  cmp -s "$work/expanded.sn7" "$work/plain.sn7" || echo "the compressed stream does not play as the plain one"
 }
 
 # map_fault INPUT OUTPUT: what is wrong with a name table said to be complete.
