@@ -17,6 +17,13 @@
  * Every call that takes a stream also plays its compressed form (sn7z,
  * what tunepress writes to a .sn7z file), told by its first two bytes
  * 0x01 0x00; see music/README.md. No stream may lie below 0x0100.
+ *
+ * sn7play-music.rel is the music-only build (sn7play.s assembled with
+ * SN7_EFFECTS = 0): smaller and faster, with no effects, attenuation or
+ * pause. Its sn7_sfx_*, sn7_attenuation, sn7_pause and sn7_resume are
+ * absent: a program that calls them does not link. Define SN7_MUSIC_ONLY
+ * before including this header (or -DSN7_MUSIC_ONLY) to have them left
+ * undeclared too, so that the compiler names such a call.
  */
 #ifndef SN7PLAY_H
 #define SN7PLAY_H
@@ -47,13 +54,15 @@ void sn7_play_banked(unsigned char bank, const void *address) SN7_CALL;
 void sn7_stop(void) SN7_CALL;
 
 /* Once a frame: what the calls since the last frame asked for, the music's
- * frame (its writes, or a frame of a wait), then the effect's. */
+ * frame (its writes, or a frame of a wait), then the effect's (music only:
+ * the music's frame). */
 void sn7_frame(void) SN7_CALL;
 
 /* 1 while the music plays (a looping tune always), 0 once it has ended or
  * was stopped. */
 unsigned char sn7_playing(void) SN7_CALL;
 
+#ifndef SN7_MUSIC_ONLY
 /* Starts an effect (an sn7 stream, read where it lies) on the next
  * sn7_frame, in place of the one playing, unless that one has a higher
  * priority: then nothing changes and it returns 0; else 1. The effect
@@ -77,5 +86,6 @@ void sn7_attenuation(unsigned char n) SN7_CALL;
  * volumes back and the music reads on. Effects play on meanwhile. */
 void sn7_pause(void) SN7_CALL;
 void sn7_resume(void) SN7_CALL;
+#endif
 
 #endif

@@ -46,11 +46,22 @@
 ;; With SN7_SHORT_WAIT set to 1, a music wait of more than one frame lasts
 ;; one frame too few: the damaged player that the emulator test must catch
 ;; (the build makes it from a copy of this file with that one line changed).
+;;
+;; With SN7_EFFECTS set to 0 the player is music only (sn7play-music.rel):
+;; sn7_play, sn7_play_banked, sn7_frame, sn7_stop and sn7_playing, both
+;; forms, banks and loops as ever, but no effect, attenuation or pause, so
+;; no copy of the chip either: the music's bytes go straight to the chip.
+;; The effect calls are then not defined (a program that calls them does
+;; not link).
 
         .module sn7play
+SN7_EFFECTS = 1
+
         .globl  _sn7_play, _sn7_play_banked, _sn7_stop, _sn7_frame, _sn7_playing
+        .if     SN7_EFFECTS
         .globl  _sn7_sfx_play, _sn7_sfx_stop, _sn7_sfx_playing
         .globl  _sn7_attenuation, _sn7_pause, _sn7_resume
+        .endif
 
 PSG          = 0x7F
 MAPPER_SLOT2 = 0xFFFF           ; write: bank in slot 2; read: last bank written (RAM)
@@ -86,12 +97,14 @@ sn7_bank:     .ds 1             ; bank holding sn7_ptr (banked streams)
 sn7_limit:    .ds 1             ; SLOT2_END for a banked stream, else 0
 sn7_loop:     .ds 2             ; where the end code goes on; 0 = no loop
 sn7_loopbank: .ds 1             ; bank holding sn7_loop
+        .if     SN7_EFFECTS
 fx_wait:      .ds 1             ; effect frames still to skip
 fx_loop:      .ds 2             ; effect's loop address; 0 = no loop
 fx_prio:      .ds 1             ; priority of the effect playing
 fx_fresh:     .ds 1             ; bit 0: give back what the last effect held first;
                                 ; bit 1: the effect is the compressed form
 fx_latch:     .ds 1             ; the effect's last latch byte; 0 = none yet
+        .endif
 ;; The compressed form's references pending, at most two for the music and
 ;; two for the effect; an entry is in use while its address's high byte is
 ;; not 0 (no stream lies below 0x0100). The outer one (entry 0) is always
@@ -103,14 +116,17 @@ z_e0_bank:    .ds 1
 z_e1:         .ds 2             ; where entry 0's level goes on
 z_e1_bank:    .ds 1
 z_e1_left:    .ds 1             ; waits left of entry 0's level then
+        .if     SN7_EFFECTS
 fx_left:      .ds 1             ; the same for the effect (read where it lies: no banks)
 fx_e0:        .ds 2
 fx_e1:        .ds 2
 fx_e1_left:   .ds 1
+        .endif
 
         .area   _INITIALIZED
 ;; Set by the start-up code from _INITIALIZER, like C's initialised globals.
 sn7_ptr:      .ds 2             ; next music code; 0 when stopped
+        .if     SN7_EFFECTS
 m_target:     .ds 2             ; where the music's data bytes go (see below)
 fx_ptr:       .ds 2             ; next effect code; 0 when none plays
 taken:        .ds 1             ; bits 0-3: channels the effect holds (after fx_ptr)
@@ -135,14 +151,19 @@ cp_n:         .ds 1
               .ds 1
 cp_v3:        .ds 1
               .ds 1
+        .endif
 
         .area   _INITIALIZER
+        .if     SN7_EFFECTS
         .dw     0, cp_h0, 0
         .db     0, 0
         .db     0x80, 0, 0x9F, BY_MUSIC
         .db     0xA0, 0, 0xBF, 0
         .db     0xC0, 0, 0xDF, 0
         .db     0xE0, 0, 0xFF, 0
+        .else
+        .dw     0
+        .endif
 
         .area   _CODE
 
@@ -283,6 +304,7 @@ locate:
 ;; sn7_frame (which knows which channels the effect holds by then).
 _sn7_stop::
         call    halt_player
+        .if     SN7_EFFECTS
         call    quiet_copy
         ld      hl, (fx_ptr)
         ld      a, h
@@ -335,16 +357,28 @@ set_requests:
         ld      a, b
         ld      (requests), a
         ret
+        .else
+;; Music only: the four channels silent at once (0x9F, 0xBF, 0xDF, 0xFF).
+silence:
+        ld      a, #0x9F
+silence_next:
+        out     (PSG), a
+        add     a, #0x20
+        jr      nc, silence_next
+        ret
+        .endif
 
 ;; unsigned char sn7_playing(void) -- 1 while the music plays, else 0; in
 ;; A (and L, for callers of the older stack convention).
 _sn7_playing::
         ld      hl, (sn7_ptr)
+        .if     SN7_EFFECTS
         jr      nonzero
 
 ;; unsigned char sn7_sfx_playing(void) -- 1 while an effect plays.
 _sn7_sfx_playing::
         ld      hl, (fx_ptr)
+        .endif
 nonzero:
         ld      a, h
         or      l
@@ -353,6 +387,7 @@ nonzero:
 nonzero_done:
         ld      l, a
         ret
+        .if     SN7_EFFECTS
 
 ;; void sn7_sfx_stop(void) -- the next sn7_frame gives its channels back.
 _sn7_sfx_stop::
@@ -501,6 +536,10 @@ frame_paused:
         bit     REQ_PAUSED, a
         jr      z, frame_music
         jp      effect_frame    ; paused: the music not read
+        .else
+;; void sn7_frame(void) -- once a frame: the music's frame.
+_sn7_frame::
+        .endif
 
 music_frame:
         ld      a, (sn7_wait)
@@ -541,6 +580,7 @@ frame_skip:
 ;; when no channel is held, nothing is attenuated and the chip's latch is
 ;; the music's; else in the general loop.
 m_read:
+        .if     SN7_EFFECTS
         ld      de, (m_target)
         ld      bc, (taken)     ; C = taken, B = vatt
         ld      a, (owner)
@@ -625,6 +665,25 @@ gen_data4:
         and     #0x0F
         or      b
         jp      gen_latch
+        .else
+        ld      c, #0           ; the plain form (F_PACKED clear)
+;; Music only, the one loop: each byte that is not a code goes to the chip.
+fast_codes:
+        ld      a, (hl)
+        inc     l
+        jr      z, fast_carry
+fast_got:
+        or      a
+        jp      m, fast_out     ; a latch byte
+        cp      #0x40
+        jr      nc, m_special
+fast_out:
+        out     (PSG), a        ; a latch or data byte
+        jp      fast_codes
+fast_carry:
+        call    page_carry
+        jr      fast_got
+        .endif
 
 ;; A wait, the end code, or (compressed) a reference or a skip (A =
 ;; 0x40-0x7F), from either loop.
@@ -640,12 +699,14 @@ m_wait_set:
         .endif
         ld      (sn7_wait), a
         ld      (sn7_ptr), hl
+        .if     SN7_EFFECTS
 m_save:
         ld      (m_target), de
         bit     F_WROTE, c
         ret     z
         xor     a
         ld      (owner), a      ; BY_MUSIC
+        .endif
         ret
 m_high:
         cp      #0x60
@@ -655,7 +716,9 @@ m_high:
         and     #0x1F           ; a plain stream's wait of up to 32 frames
         jr      m_wait
 m_end:
+        .if     SN7_EFFECTS
         push    de
+        .endif
         ld      de, (sn7_loop)
         ld      a, d
         or      e
@@ -663,18 +726,25 @@ m_end:
         ld      a, (sn7_loopbank)
         ld      (sn7_bank), a
         ex      de, hl          ; HL = the loop
+        .if     SN7_EFFECTS
         pop     de
+        .endif
         ld      a, (sn7_limit)
         and     #SLOT2_END
         jr      z, m_again      ; not banked
         ld      a, (sn7_bank)
         ld      (MAPPER_SLOT2), a
 m_again:
+        .if     SN7_EFFECTS
         bit     F_GENERAL, c
         jr      z, fast_codes
         jr      gen_codes
+        .else
+        jr      fast_codes
+        .endif
 m_stop:
         ld      (sn7_ptr), de   ; DE = 0: stopped
+        .if     SN7_EFFECTS
         pop     de
         call    m_save
         call    quiet_copy
@@ -683,6 +753,9 @@ m_stop:
         and     #0x0F
         ld      c, a            ; carry clear: the volumes of the music's channels
         jp      put_channels
+        .else
+        jp      silence
+        .endif
 
 ;; L ran past 0xFF: on to the next page, or (banked, at 0xC000) the next
 ;; bank at 0x8000. Keeps AF, BC, DE.
@@ -699,6 +772,7 @@ page_done:
         pop     af
         ret
 
+        .if     SN7_EFFECTS
 ;; The fast loop: every write goes to the chip; latches are sorted out
 ;; only to keep the copy. DE = where a data byte goes in the copy.
 fast_codes:
@@ -995,6 +1069,7 @@ give_back:
         ld      (taken), a
         scf                     ; the tone too
         jp      put_channels
+        .endif
 
 ;; m_read for the compressed form: either loop, with F_PACKED set in C.
 z_read:
@@ -1002,17 +1077,21 @@ z_read:
         dec     a
         ld      (z_left), a
         call    z, z_pop
+        .if     SN7_EFFECTS
         ld      de, (m_target)
         ld      bc, (taken)
         ld      a, (owner)
         or      c
         or      b
         jr      nz, z_read_general
+        .endif
         ld      c, #1 << F_PACKED
         jp      fast_codes
+        .if     SN7_EFFECTS
 z_read_general:
         set     F_PACKED, c
         jp      m_read_general
+        .endif
 
 ;; The compressed form, at the start of a frame that reads: the wait that
 ;; ended the last one is counted. When the innermost pending reference has
@@ -1046,10 +1125,12 @@ z_popped:
         jp      set_bank
 
 ;; The compressed form's reference or skip (A = the code, HL just after
-;; it), from either loop.
+;; it), from either loop. (Music only, BC and DE are free: C is set again.)
 z_code:
+        .if     SN7_EFFECTS
         push    bc
         push    de
+        .endif
         cp      #0x70
         jr      nc, z_near1     ; 0x70-0x7F
         cp      #0x60
@@ -1112,11 +1193,16 @@ z_target:
         or      a
         sbc     hl, de
 z_back:
+        .if     SN7_EFFECTS
         pop     de
         pop     bc
         bit     F_GENERAL, c
         jp      z, fast_codes
         jp      gen_codes
+        .else
+        ld      c, #1 << F_PACKED
+        jp      fast_codes
+        .endif
 ;; Banked: back from offset HL AND 0x3FFF of bank sn7_bank, within the bank
 ;; or as many banks back as that takes (the borrow and bits 15-14 of HL
 ;; less DE: -4 to -1).
@@ -1152,6 +1238,7 @@ z_skip:
         call    c, page_carry
         jr      z_back
 
+        .if     SN7_EFFECTS
 ;; The compressed form's count of waits in an effect, as z_pop does for the
 ;; music.
 zfx_pop:
@@ -1237,3 +1324,4 @@ zfx_skip:
 zfx_skipped:
         pop     de
         jp      fx_codes
+        .endif
