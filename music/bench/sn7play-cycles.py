@@ -3,11 +3,14 @@
 counts them: code and RAM bytes from the symbol file's area table, T-states
 along each path through sn7_frame from the listing's cycle counts (sdasz80
 -l prints the taken count of a conditional: a jr that falls through takes 7,
-a ret 5, a call 10). Prints each figure beside its goal.
+a ret 5, a call 10). Prints each figure beside its goal, for both builds:
+the full player (sn7play.lst) and the music-only one (SN7_EFFECTS = 0,
+sn7play-music.lst), whose goals are the player's before effects.
 
 The compressed form's figures follow: what each of its paths costs over
 the same codes of a plain stream, the constants the encoder's cost model
-(music/sn7z_cost.hpp) must hold.
+(music/sn7z_cost.hpp) must hold (the full build's), then the music-only
+build's pieces.
 
 Usage: music/bench/sn7play-cycles.py [BUILD/music/player]
 (default: build/music/player in this tree; run after building).
@@ -18,26 +21,6 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', '..', 'build', 'music', 'player')
-listing = os.path.join(folder, 'sn7play.lst')
-symbols = os.path.join(folder, 'sn7play.sym')
-
-# --- the listing: instructions (address, cycles, text) and labels
-code, labels = [], {}
-line = re.compile(r'^\s+([0-9A-F]{6})\s((?:[0-9A-F]{2}\s)*)\s*(\[\s*\d+\])?\s+\d+\s+(.*)$')
-in_code = False
-for raw in open(listing):
-    if '.area' in raw:
-        in_code = '_CODE' in raw
-        continue
-    m = line.match(raw.rstrip('\n'))
-    if not m or not in_code:
-        continue
-    addr, cycles, text = int(m.group(1), 16), m.group(3), m.group(4).split(';')[0].strip()
-    if re.match(r'^[a-z_0-9]+::?$', text):
-        labels[text.rstrip(':')] = addr
-    elif cycles:
-        code.append((addr, int(cycles.strip('[] ')), text))
-addresses = [a for a, _, _ in code]
 FALLS = {'jr': 7, 'ret': 5, 'call': 10, 'djnz': 8}
 
 
@@ -50,22 +33,50 @@ def conditional(text):
     return op if op == 'djnz' else None
 
 
-def run(label, first, last, taken):
-    """Instructions first..last (counted from the label); each conditional
-    falls through but the last, which is taken when `taken`."""
-    k = [i for i, a in enumerate(addresses) if a >= labels[label]][0]
-    total = 0
-    for i in range(k + first, k + last + 1):
-        _, cycles, text = code[i]
-        c = conditional(text)
-        if c and not (i == k + last and taken):
-            cycles = FALLS.get(c, cycles)
-        total += cycles
-    return total
+class Listing:
+    """A build's listing (instructions: address, cycles, text; labels) and
+    the sizes of its areas from the symbol file."""
+
+    def __init__(self, name):
+        self.code, self.labels = [], {}
+        line = re.compile(r'^\s+([0-9A-F]{6})\s((?:[0-9A-F]{2}\s)*)\s*(\[\s*\d+\])?\s+\d+\s+(.*)$')
+        in_code = False
+        for raw in open(os.path.join(folder, name + '.lst')):
+            if '.area' in raw:
+                in_code = '_CODE' in raw
+                continue
+            m = line.match(raw.rstrip('\n'))
+            if not m or not in_code:
+                continue
+            addr, cycles, text = int(m.group(1), 16), m.group(3), m.group(4).split(';')[0].strip()
+            if re.match(r'^[a-z_0-9]+::?$', text):
+                self.labels[text.rstrip(':')] = addr
+            elif cycles:
+                self.code.append((addr, int(cycles.strip('[] ')), text))
+        self.addresses = [a for a, _, _ in self.code]
+        areas = dict(re.findall(r'\d+ (_\w+)\s+size\s+([0-9A-F]+)', open(os.path.join(folder, name + '.sym')).read()))
+        self.code_bytes = int(areas['_CODE'], 16) + int(areas.get('_INITIALIZER', '0'), 16)
+        self.ram = int(areas['_DATA'], 16) + int(areas.get('_INITIALIZED', '0'), 16)
+
+    def run(self, label, first, last, taken):
+        """Instructions first..last (counted from the label); each conditional
+        falls through but the last, which is taken when `taken`."""
+        k = [i for i, a in enumerate(self.addresses) if a >= self.labels[label]][0]
+        total = 0
+        for i in range(k + first, k + last + 1):
+            _, cycles, text = self.code[i]
+            c = conditional(text)
+            if c and not (i == k + last and taken):
+                cycles = FALLS.get(c, cycles)
+            total += cycles
+        return total
+
+    def path(self, *runs):
+        return sum(self.run(*r) for r in runs)
 
 
-def path(*runs):
-    return sum(run(*r) for r in runs)
+full = Listing('sn7play')
+path = full.path
 
 
 # --- pieces of sn7_frame
@@ -140,11 +151,6 @@ quiet = path(('quiet_copy', 0, 2, False)) + 4 * path(('quiet_next', 0, 4, True))
 end_silence = path(*to_end, ('m_end', 0, 4, True), ('m_stop', 0, 2, False)) + \
     path(('m_save', 0, 2, True)) + quiet + path(('m_stop', 3, 7, False)) + put_start + 4 * put_volume - 2
 
-# --- sizes
-areas = dict(re.findall(r'\d+ (_\w+)\s+size\s+([0-9A-F]+)', open(symbols).read()))
-code_bytes = int(areas['_CODE'], 16) + int(areas.get('_INITIALIZER', '0'), 16)
-ram = int(areas['_DATA'], 16) + int(areas.get('_INITIALIZED', '0'), 16)
-
 # --- the frames
 music_fixed = CALL + start + banked + to_fast + fast_wait + no_effect + bank_end + loop_banked
 def music_only(n):
@@ -159,18 +165,58 @@ def with_effect(n, e, fresh):
     return effect_fixed + n * gen_latch_att + fx + e * fx_latch + fx_wait
 
 
-def show(what, figure, goal):
-    print(f'{what:<64} {figure:>7} {goal:>9} {figure / goal:>6.2f}')
+# --- the music-only build (SN7_EFFECTS = 0): sn7_frame is the music's
+# frame; one loop writes every byte that is not a code; the compressed
+# form's reference code keeps no registers (C is set again).
+lean = Listing('sn7play-music')
+lpath = lean.path
+l_plain = lpath(('music_frame', 0, 9, True))
+l_banked = lpath(('music_frame', 0, 15, False), ('music_frame', 16, 18, False))
+l_to_fast = lpath(('m_read', 0, 0, False))
+l_fast_wait = lpath(('fast_codes', 0, 6, True), ('m_special', 0, 5, False))
+l_in_wait = CALL + lpath(('music_frame', 0, 2, True), ('frame_skip', 0, 2, False))
+l_stopped = CALL + lpath(('music_frame', 0, 6, True))
+l_data = lpath(('fast_codes', 0, 8, False))
+l_latch = lpath(('fast_codes', 0, 4, True), ('fast_out', 0, 1, False))
+l_write = max(l_data, l_latch)
+l_no_carry = lpath(('fast_codes', 0, 2, False))
+l_page = lpath(('fast_codes', 0, 2, True), ('fast_carry', 0, 0, False), ('page_carry', 0, 5, True),
+               ('page_done', 0, 1, False), ('fast_carry', 1, 1, True)) - l_no_carry
+l_bank_end = lpath(('fast_codes', 0, 2, True), ('fast_carry', 0, 0, False), ('page_carry', 0, 7, False),
+                   ('next_bank', 0, 4, False), ('page_done', 0, 1, False), ('fast_carry', 1, 1, True)) - l_no_carry
+l_to_end = (('fast_codes', 0, 6, True), ('m_special', 0, 1, True), ('m_high', 0, 1, True))
+l_loop_plain = lpath(*l_to_end, ('m_end', 0, 7, True))
+l_loop_banked = lpath(*l_to_end, ('m_end', 0, 11, False))
+l_silence = lpath(('silence', 0, 0, False)) + 4 * lpath(('silence_next', 0, 2, True)) - 5 + \
+    lpath(('silence_next', 3, 3, False))
+l_end_silence = lpath(*l_to_end, ('m_end', 0, 3, True), ('m_stop', 0, 1, False)) + l_silence
+l_fixed = CALL + l_banked + l_to_fast + l_fast_wait + l_bank_end + l_loop_banked
+def lean_music(n):
+    return l_fixed + n * l_write
 
 
-print(f'{"":<64} {"figure":>7} {"goal":>9} {"ratio":>6}')
-show('code bytes (_CODE and _INITIALIZER)', code_bytes, 700)
-show('RAM bytes (_DATA and _INITIALIZED)', ram, 40)
+def show(what, figure, goal, lean_figure=None, lean_goal=None):
+    text = f'{what:<64} {figure:>7} {goal:>9} {figure / goal:>6.2f}'
+    if lean_figure is not None:
+        text += f'   {lean_figure:>7} {lean_goal:>9} {lean_figure / lean_goal:>6.2f}'
+    print(text)
+
+
+BEFORE_CODE, BEFORE_RAM = 291, 8  # the player before effects (and before the compressed form)
+print(f'{"":<64} {"full build":>26}   {"music-only build":>26}')
+print(f'{"":<64} {"figure":>7} {"goal":>9} {"ratio":>6}   {"figure":>7} {"before":>9} {"ratio":>6}')
+show('code bytes (_CODE and _INITIALIZER)', full.code_bytes, 700, lean.code_bytes, BEFORE_CODE)
+show('RAM bytes (_DATA and _INITIALIZED)', full.ram, 40, lean.ram, BEFORE_RAM)
 for n in (0, 11, 21):
-    show(f'music alone, worst frame of {n} writes (today 650 + 70 n, goal +10 %)', music_only(n), round(1.1 * (650 + 70 * n)))
+    goal = round(1.1 * (650 + 70 * n))
+    show(f'music alone, worst frame of {n} writes (650 + 70 n before effects, +10 %)', music_only(n), goal,
+         lean_music(n), goal)
 for n, e, fresh in ((11, 3, False), (21, 3, False), (11, 11, True), (21, 11, True)):
     kind = 'an effect starting, replacing one' if fresh else 'an effect playing'
     show(f'{kind}: music {n} writes, effect {e}', with_effect(n, e, fresh), 4000)
+print(f'music alone, worst frame of n writes: full {music_fixed} + {fast_latch} n, '
+      f'music-only {l_fixed} + {l_write} n (goal within 10 % of 650 + 70 n; code and RAM before effects '
+      f'{BEFORE_CODE} and {BEFORE_RAM} bytes, for reference: the compressed form came later)')
 print()
 print('sn7_frame pieces (T-states, the call included where it is a whole frame):')
 print(f'  a frame in a wait {in_wait}, stopped {stopped}')
@@ -218,3 +264,37 @@ print('  read ' + ', '.join(f'{k} {v}' for k, v in reads.items()) + ' a referenc
 print(f'  push_outer {push_outer}, push_inner {push_inner}, to_the_end {to_the_end} after reading it; '
       f'banked, {target_banked} more for its target in the same bank')
 print(f'  skip {skip}')
+
+# --- the music-only build's pieces
+l_z_start = lpath(('music_frame', 0, 10, True), ('z_frame', 0, 0, True), ('z_read', 0, 5, False))
+l_z_start_banked = lpath(('music_frame', 0, 10, True), ('z_frame', 0, 5, False), ('z_read', 0, 5, False),
+                         ('z_frame', 6, 6, True), ('m_restore', 0, 2, False))
+l_pop_outer = counted_pop + lpath(('z_pop', 0, 10, True), ('z_popped', 0, 3, True))
+l_pop_inner = counted_pop + lpath(('z_pop', 0, 2, True), ('z_pop1', 0, 5, False), ('z_popped', 0, 3, True))
+l_to_code = (('fast_codes', 0, 6, True), ('m_special', 0, 1, True), ('m_high', 0, 3, True))
+l_reads = {
+    'near, 1 wait': lpath(*l_to_code, ('z_code', 0, 1, True), ('z_near1', 0, 5, False)),
+    'near, 2 waits': lpath(*l_to_code, ('z_code', 0, 3, True), ('z_near2', 0, 1, True), ('z_near', 0, 4, False)),
+    'far': lpath(*l_to_code, ('z_code', 0, 5, True), ('z_far', 0, 8, True)),
+    'counted': lpath(*l_to_code, ('z_code', 0, 10, True), ('z_far_distance', 0, 6, True)),
+}
+l_push_outer = lpath(('z_ref', 0, 2, True), ('z_push0', 0, 11, False))
+l_push_inner = lpath(('z_ref', 0, 11, True), ('z_pushed', 0, 8, False))
+l_to_the_end = max(lpath(('z_ref', 0, 5, True), ('z_target', 0, 6, False)),
+                   lpath(('z_ref', 0, 6, True), ('z_target', 0, 6, False)))
+l_target_banked = lpath(('z_target', 0, 2, True), ('z_target_banked', 0, 5, True), ('z_back', 0, 1, False)) - \
+    lpath(('z_target', 0, 6, False))
+l_skip = lpath(*l_to_code, ('z_code', 0, 6, True), ('z_skip', 0, 6, False), ('z_back', 0, 1, False))
+print()
+print('the music-only build (SN7_EFFECTS = 0), T-states, the call included where it is a whole frame:')
+print(f'  in a wait {l_in_wait}, stopped {l_stopped}; reading codes {CALL + l_plain + l_to_fast + l_fast_wait} '
+      f'(banked {CALL + l_banked + l_to_fast + l_fast_wait}) with the closing wait, then {l_data} a data byte, '
+      f'{l_latch} a latch byte, {l_page} a page (banked, a bank\'s end: {l_bank_end}), {l_loop_plain} '
+      f'(banked {l_loop_banked}) the jump to the loop; the end that silences {l_end_silence} in place of the '
+      f'closing wait ({l_fast_wait})')
+print(f'  the compressed form over the plain: {l_z_start - (l_plain + l_to_fast)} '
+      f'(banked {l_z_start_banked - (l_banked + l_to_fast)}) a frame that reads; {l_pop_outer} and {l_pop_inner} '
+      f'after a pending reference\'s last wait; a reference read ' +
+      ', '.join(f'{k} {v}' for k, v in l_reads.items()) +
+      f'; then {l_push_outer} at the top level, {l_push_inner} inside another, {l_to_the_end} to that one\'s end '
+      f'(banked, {l_target_banked} more); a skip {l_skip}')

@@ -723,23 +723,28 @@ m_end:
         ld      a, d
         or      e
         jr      z, m_stop
+        .if     SN7_EFFECTS
         ld      a, (sn7_loopbank)
         ld      (sn7_bank), a
         ex      de, hl          ; HL = the loop
-        .if     SN7_EFFECTS
         pop     de
-        .endif
         ld      a, (sn7_limit)
         and     #SLOT2_END
         jr      z, m_again      ; not banked
         ld      a, (sn7_bank)
         ld      (MAPPER_SLOT2), a
 m_again:
-        .if     SN7_EFFECTS
         bit     F_GENERAL, c
         jr      z, fast_codes
         jr      gen_codes
         .else
+        ex      de, hl          ; HL = the loop
+        ld      a, (sn7_limit)
+        and     #SLOT2_END
+        jr      z, fast_codes   ; not banked (no bank to keep)
+        ld      a, (sn7_loopbank)
+        ld      (sn7_bank), a
+        ld      (MAPPER_SLOT2), a
         jr      fast_codes
         .endif
 m_stop:

@@ -2,7 +2,8 @@
 // generator writes logged by the sn7tap plugin must be those the tune asks
 // for, worked out here from the VGM file (or the sn7 codes) alone. Every
 // VGM file is played in both forms: tunepress's plain stream, and its
-// compressed one (.sn7z).
+// compressed one (.sn7z). The real tunes and the banked made ones are played
+// again on the music-only build of the player (sn7play-music.rel).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,12 +17,33 @@
 
 namespace {
 
+// A build of the player's cartridge code, and its twin with waits one frame
+// short (SN7_SHORT_WAIT = 1).
+struct PlayerBuild {
+  std::string suffix;  // of the cases' names
+  std::string code;    // "" for smsplay's own (the full player)
+  std::string damaged;
+};
+
+const PlayerBuild fullBuild{"", "", SMSPLAY_CODE_SHORT_WAIT};
+const PlayerBuild musicOnlyBuild{"_music", SMSPLAY_CODE_MUSIC, SMSPLAY_CODE_MUSIC_SHORT_WAIT};
+
 struct TuneCase {
   std::string name;
   std::string bytes;  // VGM file, or sn7 stream
   bool isVgm;
   bool packed = false;  // a VGM file made into the compressed form
+  PlayerBuild build = fullBuild;
 };
+
+// The cases again, played by `build`.
+std::vector<TuneCase> onBuild(std::vector<TuneCase> cases, const PlayerBuild& build) {
+  for (TuneCase& c : cases) {
+    if (c.name != "fixtures_missing") c.name += build.suffix;
+    c.build = build;
+  }
+  return cases;
+}
 
 // Each VGM case again, for the compressed form.
 std::vector<TuneCase> inBothForms(const std::vector<TuneCase>& cases) {
@@ -62,6 +84,18 @@ std::vector<TuneCase> madeTunes() {
   return inBothForms(cases);
 }
 
+// For the music-only build: the banked made tunes (the 48 KB stream in both
+// forms, the compressed stream whose references reach back over bank edges,
+// the hand-made codes on both sides of each bank edge) and every wait code.
+std::vector<TuneCase> madeTunesMusicOnly() {
+  std::vector<TuneCase> cases;
+  for (const TuneCase& c : madeTunes())
+    for (const char* name : {"vgm_long_banked", "vgm_long_banked_sn7z", "vgm_references_across_banks_sn7z",
+                             "sn7_across_bank_edges", "sn7_every_wait_code"})
+      if (c.name == name) cases.push_back(c);
+  return onBuild(cases, musicOnlyBuild);
+}
+
 // The sn7 file to play: tunepress's conversion of a VGM file (to either
 // form), or the stream.
 std::string sn7File(const TuneCase& c, const runner::TempDir& dir) {
@@ -88,7 +122,7 @@ struct Comparison {
   ConsoleLog log;
 };
 
-Comparison playAndCompare(const TuneCase& c, const std::string& playerCode = "") {
+Comparison playAndCompare(const TuneCase& c, const std::string& playerCode) {
   Comparison k;
   k.timeline = expectedTimeline(c);
   k.horizon = horizonOf(k.timeline);
@@ -106,7 +140,7 @@ TEST_P(PlayerOnConsole, WritesEachFrameWhatTheTuneAsks) {
   std::string missing = consoleMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
   const TuneCase& c = GetParam();
-  Comparison k = playAndCompare(c);
+  Comparison k = playAndCompare(c, c.build.code);
   const Timeline& t = k.timeline;
   ASSERT_EQ(k.log.problem, "");
   EXPECT_EQ(firstDifference(k.expected, k.log.writes), "")
@@ -120,16 +154,20 @@ TEST_P(PlayerOnConsole, WritesEachFrameWhatTheTuneAsks) {
 
 INSTANTIATE_TEST_SUITE_P(RealTunes, PlayerOnConsole, testing::ValuesIn(realTunes()), caseName);
 INSTANTIATE_TEST_SUITE_P(MadeTunes, PlayerOnConsole, testing::ValuesIn(madeTunes()), caseName);
+INSTANTIATE_TEST_SUITE_P(MusicOnlyRealTunes, PlayerOnConsole, testing::ValuesIn(onBuild(realTunes(), musicOnlyBuild)),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(MusicOnlyMadeTunes, PlayerOnConsole, testing::ValuesIn(madeTunesMusicOnly()), caseName);
 
 // A player whose waits of more than one frame are one frame short must not
-// pass: the same comparison, once with the real player and once with it.
+// pass: the same comparison, once with the real player and once with it
+// (of either build).
 class DamagedPlayer : public testing::TestWithParam<TuneCase> {};
 
 TEST_P(DamagedPlayer, FailsTheComparison) {
   std::string missing = consoleMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
-  Comparison right = playAndCompare(GetParam());
-  Comparison wrong = playAndCompare(GetParam(), SMSPLAY_CODE_SHORT_WAIT);
+  Comparison right = playAndCompare(GetParam(), GetParam().build.code);
+  Comparison wrong = playAndCompare(GetParam(), GetParam().build.damaged);
   ASSERT_EQ(right.log.problem, "");
   ASSERT_EQ(wrong.log.problem, "");
   EXPECT_EQ(firstDifference(right.expected, right.log.writes), "");
@@ -143,6 +181,9 @@ std::vector<TuneCase> damageCases() {
     cases.push_back({"candykid_mus_level", runner::readFile(level), true});
     cases.push_back({"candykid_mus_level_sn7z", runner::readFile(level), true, true});
   }
+  std::vector<TuneCase> musicOnly = onBuild({cases.front()}, musicOnlyBuild);
+  if (cases.size() > 1) musicOnly.push_back(onBuild({cases.back()}, musicOnlyBuild).front());
+  cases.insert(cases.end(), musicOnly.begin(), musicOnly.end());
   return cases;
 }
 

@@ -139,8 +139,9 @@ TEST(SmsplayInstalled, FindsThePlayerInShare) {
       runner::run(CMAKE_COMMAND, {"-DCMAKE_INSTALL_PREFIX=" + prefix, "-P", PLAYER_BUILD_DIR "/cmake_install.cmake"});
   ASSERT_EQ(inst.status, 0) << inst.out << inst.err;
   std::string share = prefix + "/share/smsconv/player/";
-  for (const char* file : {"sn7play.s", "sn7play.h", "sn7play.rel", "smsplay-rom.bin", "README.md", "rom/crt0.s",
-                           "rom/main.c", "mame/sn7tap/init.lua", "mame/sn7tap/plugin.json"})
+  for (const char* file : {"sn7play.s", "sn7play.h", "sn7play.rel", "smsplay-rom.bin", "sn7play-music.rel",
+                           "smsplay-rom-music.bin", "README.md", "rom/crt0.s", "rom/main.c", "mame/sn7tap/init.lua",
+                           "mame/sn7tap/plugin.json"})
     EXPECT_TRUE(runner::exists(share + file)) << file;
   std::string sn7 = dir.file("t.sn7");
   runner::writeFile(sn7, runner::bytes({0x00, 0x00, 0x9F, 0x40, 0x60}));
