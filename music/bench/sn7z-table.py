@@ -4,7 +4,8 @@ writes for each (OUT.sn7 and OUT.sn7z), and the T-states of every sn7_frame
 call over the tune's first pass (its intro and one pass of its loop, or the
 whole tune), counted on MAME by its debugger in the cartridge smsplay builds
 (frame-cycles.lua); the call itself included. Prints the table of
-music/README.md and each total beside its goal.
+music/README.md and each total beside its goal; then the same T-states for
+the music-only build of the player (smsplay-rom-music.bin, SN7_EFFECTS = 0).
 
 Usage: music/bench/sn7z-table.py [BUILD]
 (default: build in this tree; needs python3, MAME in PATH or /usr/games,
@@ -36,13 +37,16 @@ for need in (tunepress, smsplay, mame, fixtures):
         sys.exit(f'missing: {need}')
 
 
-def addresses():
+BUILDS = {'full': 'smsplay-rom', 'music': 'smsplay-rom-music'}
+
+
+def addresses(code_name):
     """sn7_frame's address and the one after its call in main, from the
     cartridge code's map and image."""
-    text = open(os.path.join(player, 'smsplay-rom.map')).read()
+    text = open(os.path.join(player, code_name + '.map')).read()
     frame = int(re.search(r'([0-9A-F]{8})\s+_sn7_frame\b', text).group(1), 16)
     main = int(re.search(r'([0-9A-F]{8})\s+_main\b', text).group(1), 16)
-    code = open(os.path.join(player, 'smsplay-rom.bin'), 'rb').read()
+    code = open(os.path.join(player, code_name + '.bin'), 'rb').read()
     call = code.find(bytes([0xCD, frame & 0xFF, frame >> 8]), main)
     return frame, call + 3
 
@@ -76,29 +80,37 @@ def cycles(rom, frames, work, entry, back):
     return calls[:frames]
 
 
-def measure(name, entry, back):
+def measure(name, form, build, at):
+    """(bytes, total T-states, worst frame, frames) of one tune in one form
+    on one build."""
     work = tempfile.mkdtemp(prefix='sn7z-table-')
     try:
-        row = {'name': name}
-        for form in ('sn7', 'sn7z'):
-            out = os.path.join(work, 'tune.' + form)
+        for made in ('sn7', form):
+            out = os.path.join(work, 'tune.' + made)
             subprocess.run([tunepress, '-q', os.path.join(fixtures, name + '.vgm'), out], check=True)
-            data = open(out, 'rb').read()
-            if form == 'sn7':
-                row['frames'] = first_pass_frames(data)
-            rom = os.path.join(work, form + '.sms')
-            subprocess.run([smsplay, '--rom', rom, out], check=True)
-            counted = cycles(rom, row['frames'], os.path.join(work, form), entry, back)
-            row[form] = (len(data), sum(counted), max(counted))
-        return row
+        frames = first_pass_frames(open(os.path.join(work, 'tune.sn7'), 'rb').read())
+        data = open(out, 'rb').read()
+        rom = os.path.join(work, 'tune.sms')
+        env = dict(os.environ, SMSPLAY_PLAYER=os.path.join(player, BUILDS[build] + '.bin'))
+        subprocess.run([smsplay, '--rom', rom, out], check=True, env=env)
+        counted = cycles(rom, frames, os.path.join(work, 'mame'), *at[build])
+        return len(data), sum(counted), max(counted), frames
     finally:
         shutil.rmtree(work)
 
 
 def main():
-    entry, back = addresses()
+    at = {build: addresses(code) for build, code in BUILDS.items()}
+    runs = [(name, form, build) for name in TUNES for form in ('sn7', 'sn7z') for build in BUILDS]
     with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        rows = list(pool.map(lambda n: measure(n, entry, back), TUNES))
+        counted = dict(zip(runs, pool.map(lambda r: measure(*r, at), runs)))
+    rows = []
+    for name in TUNES:
+        row = {'name': name, 'frames': counted[(name, 'sn7', 'full')][3]}
+        for form in ('sn7', 'sn7z'):
+            row[form] = counted[(name, form, 'full')][:3]
+            row['music ' + form] = counted[(name, form, 'music')][:3]
+        rows.append(row)
     print('| tune | frames | sn7 bytes | sn7z bytes | sn7 mean | sn7 worst | sn7z mean | sn7z worst |')
     print('|---|---|---|---|---|---|---|---|')
     for r in rows:
@@ -118,6 +130,24 @@ def main():
           f'(goal 1.5: {verdict(mean[1] <= 1.5 * mean[0])})')
     print(f'worst frame: sn7z {worst[1]}, sn7 {worst[0]} (goal 2500: {verdict(worst[1] <= 2500)})')
     print(f'per tune never larger: {verdict(all(r["sn7z"][0] <= r["sn7"][0] for r in rows))}')
+    print()
+    print('The music-only build (SN7_EFFECTS = 0), the same frames:')
+    print()
+    print('| tune | frames | sn7 mean | sn7 worst | sn7z mean | sn7z worst |')
+    print('|---|---|---|---|---|---|')
+    for r in rows:
+        f = r['frames']
+        print(f"| {r['name']} | {f} | {r['music sn7'][1] / f:.0f} | {r['music sn7'][2]} | "
+              f"{r['music sn7z'][1] / f:.0f} | {r['music sn7z'][2]} |")
+    lean_mean = [sum(r['music ' + k][1] for r in rows) / frames for k in ('sn7', 'sn7z')]
+    lean_worst = [max(r['music ' + k][2] for r in rows) for k in ('sn7', 'sn7z')]
+    print(f'| all ten | {frames} | {lean_mean[0]:.0f} | {lean_worst[0]} | {lean_mean[1]:.0f} | {lean_worst[1]} |')
+    print()
+    print(f'music-only, mean T-states a frame: sn7z {lean_mean[1]:.1f}, sn7 {lean_mean[0]:.1f}, ratio '
+          f'{lean_mean[1] / lean_mean[0]:.3f} (goal 1.5: {verdict(lean_mean[1] <= 1.5 * lean_mean[0])}); '
+          f'against the full build\'s: sn7 {lean_mean[0] / mean[0]:.3f}, sn7z {lean_mean[1] / mean[1]:.3f}')
+    print(f'music-only, worst frame: sn7z {lean_worst[1]}, sn7 {lean_worst[0]} '
+          f'(goal 2500: {verdict(lean_worst[1] <= 2500)}, {lean_worst[1] / 2500:.2f} of it)')
 
 
 main()
