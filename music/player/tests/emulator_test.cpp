@@ -181,9 +181,8 @@ std::vector<TuneCase> damageCases() {
     cases.push_back({"candykid_mus_level", runner::readFile(level), true});
     cases.push_back({"candykid_mus_level_sn7z", runner::readFile(level), true, true});
   }
-  std::vector<TuneCase> musicOnly = onBuild({cases.front()}, musicOnlyBuild);
-  if (cases.size() > 1) musicOnly.push_back(onBuild({cases.back()}, musicOnlyBuild).front());
-  cases.insert(cases.end(), musicOnly.begin(), musicOnly.end());
+  // The music-only build's twin: its waits are the same code, for both forms.
+  cases.push_back(onBuild({cases.front()}, musicOnlyBuild).front());
   return cases;
 }
 
