@@ -87,7 +87,9 @@ def measure(name, form, build, at):
     try:
         for made in ('sn7', form):
             out = os.path.join(work, 'tune.' + made)
-            subprocess.run([tunepress, '-q', os.path.join(fixtures, name + '.vgm'), out], check=True)
+            # Its warnings (one fixture tune writes no sound-generator register) left out of the table.
+            subprocess.run([tunepress, '-q', os.path.join(fixtures, name + '.vgm'), out], check=True,
+                           stdout=subprocess.DEVNULL)
         frames = first_pass_frames(open(os.path.join(work, 'tune.sn7'), 'rb').read())
         data = open(out, 'rb').read()
         rom = os.path.join(work, 'tune.sms')
