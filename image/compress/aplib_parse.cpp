@@ -119,13 +119,6 @@ class NearBytes {
   int64_t last_[256], pair_[256];
 };
 
-// A single byte once a copy has been made: 111 from the nearest equal byte
-// up to 15 back, else 111 0 for 0x00, else a literal.
-Step singleStep(const std::vector<uint8_t>& data, size_t i) {
-  for (unsigned o = 1; o <= 15 && o <= i; ++o)
-    if (data[i - o] == data[i]) return {Kind::Byte, uint16_t(o), 1};
-  return {data[i] == 0 ? Kind::Byte : Kind::Literal, 0, 1};
-}
 
 class Parser {
  public:
@@ -139,11 +132,11 @@ class Parser {
         ring_(kRing),
         copyBack_(data.size() + 1),
         litFrom_(data.size() + 1),
+        nearOf_(data.size()),
         anchors_(std::min<size_t>(rules.farthest, data.size()) + 1, kNoAnchor),
         anchorCopies_(anchors_.size()) {}
 
-  template <typename Each>
-  bool run(Each each) {
+  bool run(std::vector<Step>& steps) {
     const size_t n = data_.size();
     records_.reserve(n / 16);
     slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
@@ -157,7 +150,7 @@ class Parser {
     const Slot& end = slot(n);
     const int best = end.cost[kLit] <= end.cost[kCopy] ? kLit : kCopy;
     if (end.cost[best] == kNoCost) return false;
-    walkBack(n, best, each);
+    walkBack(n, best, steps);
     return true;
   }
 
@@ -223,7 +216,8 @@ class Parser {
       deferred_.length = 0;
     }
     slot(i) = Slot{};
-    prefix_ += singleBits(i);
+    nearOf_[i] = uint8_t(bytes_.near(i));
+    prefix_ += nearOf_[i] || data_[i] == 0 ? kByteBits : kLiteralBits;
   }
 
   // What a single byte costs at i once a copy has been made (111 from up to
@@ -502,8 +496,7 @@ class Parser {
   // The single bytes are worked out again as singleBytes chose them. The
   // steps go into copyBack_ from its end (each step takes at least one
   // position, so the slot written has always been read already).
-  template <typename Each>
-  void walkBack(size_t j, int state, Each each) {
+  void walkBack(size_t j, int state, std::vector<Step>& steps) {
     size_t out = copyBack_.size();
     auto put = [&](const Step& s) { copyBack_[--out] = {uint32_t(s.kind), s.offset, uint16_t(s.length)}; };
     bool recorded = false;  // b is an anchor's record, not copyBack_[j]
@@ -511,7 +504,7 @@ class Parser {
     while (j > 1) {
       if (state != kCopy) {
         const int from = state == kLit ? int(litFrom_[j]) : int(kDirty);
-        const Step one = from == kDirty ? dirtyStep(j - 1, state == kLit) : singleStep(data_, j - 1);
+        const Step one = from == kDirty ? dirtyStep(j - 1, state == kLit) : singleStep(j - 1);
         state = from;
         --j;
         if (state == kCopy) b = copyBack_[j], recorded = true;
@@ -525,7 +518,7 @@ class Parser {
         j -= b.length;
         const Record r = records_[b.link & ~kAnchorLink];
         put(rep);
-        for (; j > r.position; --j) put(singleStep(data_, j - 1));
+        for (; j > r.position; --j) put(singleStep(j - 1));
         b = r.back;
         recorded = true;
         continue;
@@ -536,8 +529,18 @@ class Parser {
       if (state == kCopy) b = copyBack_[j], recorded = true;
       put(step);
     }
+    steps.clear();
+    steps.reserve(copyBack_.size() - out);
     for (; out < copyBack_.size(); ++out)
-      each(Step{Kind(copyBack_[out].link & 7), copyBack_[out].offset, copyBack_[out].length});
+      steps.push_back(Step{Kind(copyBack_[out].link & 7), copyBack_[out].offset, copyBack_[out].length});
+  }
+
+  // A single byte once a copy has been made: 111 from the nearest equal byte
+  // up to 15 back (as noted on the way forward), else 111 0 for 0x00, else a
+  // literal.
+  Step singleStep(size_t i) const {
+    const unsigned near = nearOf_[i];
+    return {near || data_[i] == 0 ? Kind::Byte : Kind::Literal, uint16_t(near), 1};
   }
 
   // A single byte before the first copy, to VRAM: 111 from a byte whose byte
@@ -570,6 +573,7 @@ class Parser {
   // the data), the one before the first copy nothing.
   std::vector<Back> copyBack_;
   std::vector<uint8_t> litFrom_;
+  std::vector<uint8_t> nearOf_;  // per position taken up, the nearest equal byte up to 15 back (0: none)
   std::vector<int32_t> anchors_;
   // Per offset, the copy its anchor stands for: where it ended, its way, and
   // 1 + its record once a kept way refers to it (0: not yet).
@@ -607,8 +611,9 @@ class Parser {
 
 }  // namespace
 
-bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, const std::function<void(const Step&)>& each) {
-  return Parser(data, rules).run(each);
+bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, std::vector<Step>& steps) {
+  steps.clear();
+  return Parser(data, rules).run(steps);
 }
 
 }  // namespace aplib

@@ -14,6 +14,7 @@ namespace lz {
 class BitWriter {
  public:
   void byte(uint8_t b) { out_.push_back(b); }
+  void reserve(size_t bytes) { out_.reserve(bytes); }
 
   void bit(unsigned b) {
     if (left_ == 0) {
