@@ -1,10 +1,21 @@
 #include "aplib_copies.hpp"
 
+#include <cstring>
+
 namespace aplib {
 
 namespace {
 
 constexpr uint32_t kNearWindow = 1279;
+
+// Of 8 bytes loaded as a word, the first (in memory) that is not 0 in x.
+size_t firstDiffering(uint64_t x) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return size_t(__builtin_clzll(x)) / 8;
+#else
+  return size_t(__builtin_ctzll(x)) / 8;
+#endif
+}
 
 }  // namespace
 
@@ -124,22 +135,29 @@ void CopyFinder::offer(size_t i, size_t p, bool verify) {
   if (length > longest_) longest_ = uint32_t(length);
 }
 
-// How far the bytes from p and from i agree, along runs of equal bytes a
-// run at a time: where two runs of the same byte but of different lengths
-// meet, the agreement ends with the shorter (so a copy along a long run
-// costs a step, not one per byte).
+// How far the bytes from p and from i agree, 8 bytes at a time, and along
+// runs of equal bytes a run at a time: where two runs of the same byte but
+// of different lengths meet, the agreement ends with the shorter (so a copy
+// along a long run costs a step, not one per byte).
 size_t CopyFinder::agreement(size_t i, size_t p) const {
   const size_t n = data_.size();
+  const uint8_t* d = data_.data();
   size_t length = 0;
-  while (i + length < n && data_[i + length] == data_[p + length]) {
-    if (runs_[i + length] < 8 || runs_[p + length] < 8) {  // short runs: a byte at a time
-      ++length;
+  while (i + length + 8 <= n) {
+    if (runs_[i + length] >= 8 && runs_[p + length] >= 8) {
+      if (d[i + length] != d[p + length]) return length;
+      const size_t a = runLeft(i + length), b = runLeft(p + length);
+      length += a < b ? a : b;
+      if (a != b) return length;
       continue;
     }
-    const size_t a = runLeft(i + length), b = runLeft(p + length);
-    length += a < b ? a : b;
-    if (a != b) break;
+    uint64_t x, y;
+    std::memcpy(&x, d + i + length, 8);
+    std::memcpy(&y, d + p + length, 8);
+    if (x != y) return length + firstDiffering(x ^ y);
+    length += 8;
   }
+  while (i + length < n && d[i + length] == d[p + length]) ++length;
   return length;
 }
 
