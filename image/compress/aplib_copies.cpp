@@ -25,13 +25,12 @@ CopyFinder::CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest)
       near_(data, 2, nearWindow_),
       far_(data, 3, farthest),
       runs_(data.size()) {
-  for (size_t k = data.size(); k-- > 0;)
-    runs_[k] = k + 1 < data.size() && data[k + 1] == data[k] ? uint8_t(runs_[k + 1] < 255 ? runs_[k + 1] + 1 : 255) : 1;
-  for (size_t k = 0; k < data.size();) {
+  const size_t n = data.size();
+  for (size_t k = 0; k < n;) {  // a run of equal bytes at a time
     size_t end = k + 1;
-    while (end < data.size() && data[end] == data[k]) ++end;
+    while (end < n && data[end] == data[k]) ++end;
     if (end - k >= 255) longRuns_.insert(longRuns_.end(), {uint32_t(k), uint32_t(end)});
-    k = end;
+    for (; k < end; ++k) runs_[k] = uint8_t(end - k < 255 ? end - k : 255);
   }
 }
 
