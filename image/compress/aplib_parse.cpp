@@ -143,8 +143,6 @@ class Parser {
     for (size_t i = 1; i < n;) {
       frontier_.advance(i);
       bytes_.advance(i);
-      for (const Copy& c : frontier_)
-        if (c.fresh) __builtin_prefetch(&anchors_[c.offset]);
       i = fromPosition(i);
     }
     const Slot& end = slot(n);
