@@ -123,14 +123,16 @@ void CopyFinder::rebuild(size_t i) {
 // The copy from p to i (verify: the chain's key was hashed, so its bytes
 // may differ).
 void CopyFinder::offer(size_t i, size_t p, bool verify) {
-  const uint8_t* a = data_.data() + i;
-  const uint8_t* b = data_.data() + p;
-  if (a[0] != b[0] || a[1] != b[1] || (verify && a[2] != b[2])) return;  // a hashed key's collision
   const size_t length = agreement(i, p);
-  if (length < (verify ? 3u : 2u)) return;
-  const Copy c{uint32_t(i - p), uint32_t(length), true, {}};
-  if (startCount_ < kMostStarts) starts_[startCount_++] = c;
-  else if (c.length > starts_[kMostStarts - 1].length) starts_[kMostStarts - 1] = c;  // the longest stays
+  if (length < (verify ? 3u : 2u)) return;  // shorter than the key: a hashed key's collision
+  Copy* c = starts_ + startCount_;
+  if (startCount_ < kMostStarts) ++startCount_;
+  else if (length > starts_[kMostStarts - 1].length) c = starts_ + kMostStarts - 1;  // the longest stays
+  else return;
+  c->offset = uint32_t(i - p);
+  c->length = uint32_t(length);
+  c->fresh = true;
+  c->note = RunNote{};
   if (length > longest_) longest_ = uint32_t(length);
 }
 
