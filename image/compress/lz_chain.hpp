@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace lz {
@@ -84,7 +85,11 @@ class ChainIndex {
   };
 
   uint32_t key(size_t p) const {
-    if (keyBytes_ == 2) return uint32_t(data_[p]) | uint32_t(data_[p + 1]) << 8;
+    if (keyBytes_ == 2) {  // the two bytes as they lie in memory: any order serves as an exact key
+      uint16_t two;
+      std::memcpy(&two, data_.data() + p, 2);
+      return two;
+    }
     const uint32_t three = uint32_t(data_[p]) << 16 | uint32_t(data_[p + 1]) << 8 | data_[p + 2];
     return (three * 2654435761u) >> 16;
   }
