@@ -25,11 +25,8 @@ std::vector<uint8_t> write(const std::vector<uint8_t>& data, const aplib::Rules&
   w.byte(data[0]);
   size_t at = 1;
   bool afterLiteral = true;
-  std::vector<aplib::Step> steps;
-  possible = aplib::shortestParse(data, rules, steps);
-  if (!possible) return {};
-  w.reserve(data.size() + data.size() / 8 + 16);  // at most 9 bits a byte, as literals
-  for (const aplib::Step& s : steps) {
+  w.reserve(data.size() + data.size() / 8 + 16);  // at most 9 bits a byte, as literals: no copying as it grows
+  possible = aplib::shortestParse(data, rules, [&](const aplib::Step& s) {
     switch (s.kind) {
       case Kind::Literal:
         w.bit(0);
@@ -57,7 +54,8 @@ std::vector<uint8_t> write(const std::vector<uint8_t>& data, const aplib::Rules&
     }
     afterLiteral = s.kind == Kind::Literal || s.kind == Kind::Byte;
     at += s.length;
-  }
+  });
+  if (!possible) return {};
   if (at != data.size()) throw std::logic_error("aPLib: the parse does not cover the data");
   w.bits(6, 3);
   w.byte(0x00);

@@ -136,7 +136,8 @@ class Parser {
         anchors_(std::min<size_t>(rules.farthest, data.size()) + 1, kNoAnchor),
         anchorCopies_(anchors_.size()) {}
 
-  bool run(std::vector<Step>& steps) {
+  template <typename Each>
+  bool run(Each each) {
     const size_t n = data_.size();
     records_.reserve(n / 16);
     slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
@@ -148,7 +149,7 @@ class Parser {
     const Slot& end = slot(n);
     const int best = end.cost[kLit] <= end.cost[kCopy] ? kLit : kCopy;
     if (end.cost[best] == kNoCost) return false;
-    walkBack(n, best, steps);
+    walkBack(n, best, each);
     return true;
   }
 
@@ -494,7 +495,8 @@ class Parser {
   // The single bytes are worked out again as singleBytes chose them. The
   // steps go into copyBack_ from its end (each step takes at least one
   // position, so the slot written has always been read already).
-  void walkBack(size_t j, int state, std::vector<Step>& steps) {
+  template <typename Each>
+  void walkBack(size_t j, int state, Each each) {
     size_t out = copyBack_.size();
     auto put = [&](const Step& s) { copyBack_[--out] = {uint32_t(s.kind), s.offset, uint16_t(s.length)}; };
     bool recorded = false;  // b is an anchor's record, not copyBack_[j]
@@ -527,10 +529,8 @@ class Parser {
       if (state == kCopy) b = copyBack_[j], recorded = true;
       put(step);
     }
-    steps.clear();
-    steps.reserve(copyBack_.size() - out);
     for (; out < copyBack_.size(); ++out)
-      steps.push_back(Step{Kind(copyBack_[out].link & 7), copyBack_[out].offset, copyBack_[out].length});
+      each(Step{Kind(copyBack_[out].link & 7), copyBack_[out].offset, copyBack_[out].length});
   }
 
   // A single byte once a copy has been made: 111 from the nearest equal byte
@@ -609,9 +609,8 @@ class Parser {
 
 }  // namespace
 
-bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, std::vector<Step>& steps) {
-  steps.clear();
-  return Parser(data, rules).run(steps);
+bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, const std::function<void(const Step&)>& each) {
+  return Parser(data, rules).run(each);
 }
 
 }  // namespace aplib

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace aplib {
@@ -41,10 +42,11 @@ inline uint32_t lengthAdjust(uint32_t offset, const Rules& rules) {
   return (offset < 128 ? 2 : 0) + (offset >= 1280 ? 1 : 0) + (!rules.vram && offset >= 32000 ? 1 : 0);
 }
 
-// The steps after the first byte, for data of 2 bytes or more, in order
-// (`steps` is replaced). False, with no step, when the rules allow no stream
-// at all (to VRAM: the data holds no copy that the loader reads the same
-// whatever the caller's carry).
-bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, std::vector<Step>& steps);
+// The steps after the first byte, for data of 2 bytes or more, handed to
+// `each` in order (not gathered in a vector: that would be 8 more bytes a
+// data byte of memory to fetch). False, before any step, when the rules allow
+// no stream at all (to VRAM: the data holds no copy that the loader reads the
+// same whatever the caller's carry).
+bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, const std::function<void(const Step&)>& each);
 
 }  // namespace aplib
