@@ -156,10 +156,8 @@ class Parser {
  private:
   Slot& slot(size_t j) { return ring_[j & (kRing - 1)]; }
 
-  int cleanState(size_t i) {
-    const Slot& s = slot(i);
-    return s.cost[kLit] <= s.cost[kCopy] ? kLit : kCopy;
-  }
+  static int cleanOf(const Slot& s) { return s.cost[kLit] <= s.cost[kCopy] ? kLit : kCopy; }
+  int cleanState(size_t i) { return cleanOf(slot(i)); }
 
   void reach(size_t j, int state, uint32_t cost, const Back& b) {
     Slot& s = slot(j);
@@ -184,12 +182,13 @@ class Parser {
   // offset's run, and the copies from R0 to try.
   void copies(size_t i) {
     reps_.clear();
-    const int clean = cleanState(i);
-    const uint32_t cleanCost = slot(i).cost[clean];
+    const Slot at = slot(i);  // a copy, kept in registers: what is reached from i leaves i's own costs as they are
+    const int clean = cleanOf(at);
+    const uint32_t cleanCost = at.cost[clean];
     uint32_t covered = 1, shorts = 1;
     for (Copy& c : frontier_) {
       if (c.length > covered) {
-        newCopy(i, c, covered);
+        newCopy(i, at, c, covered);
         covered = c.length;
       }
       if (c.offset <= 127 && c.length > shorts && cleanCost != kNoCost) {
@@ -197,7 +196,7 @@ class Parser {
           reach(i + length, kCopy, cleanCost + kShortBits, viaState(Kind::Short, clean, c.offset, length));
         shorts = c.length;
       }
-      run(i, c);
+      run(i, at, c);
       if (c.note.anchor != kNoAnchor && useful(c.note.anchor, cleanCost))
         reps_.push_back({uint32_t(prefix_ + c.note.anchor), c.length < cap_ ? c.length : cap_, c.offset});
     }
@@ -260,8 +259,8 @@ class Parser {
 
   // The cheapest state to start a 10 copy from `offset` at i, and its cost
   // up to the length's code.
-  std::pair<int, uint32_t> copyStart(size_t i, uint32_t offset) {
-    const Slot& s = slot(i);
+  std::pair<int, uint32_t> copyStart(size_t i, uint32_t offset) { return copyStart(slot(i), offset); }
+  static std::pair<int, uint32_t> copyStart(const Slot& s, uint32_t offset) {
     const uint32_t high = offset >> 8;
     const int lit = s.cost[kDirty] < s.cost[kLit] ? kDirty : kLit;
     std::pair<int, uint32_t> best{lit, s.cost[lit] == kNoCost ? kNoCost : s.cost[lit] + gammaBits(high + 3)};
@@ -273,12 +272,12 @@ class Parser {
 
   // New copies from the nearest offset for each length: c's lengths past
   // what nearer offsets cover (the full length is its run's, in run()).
-  void newCopy(size_t i, const Copy& c, uint32_t covered) {
+  void newCopy(size_t i, const Slot& at, const Copy& c, uint32_t covered) {
     const uint32_t shortest = shortestCopy(c.offset, rules_);
     const uint32_t lo = covered + 1 > shortest ? covered + 1 : shortest;
     const uint32_t hi = c.length <= cap_ ? c.length - 1 : cap_;
     if (lo > hi) return;
-    const std::pair<int, uint32_t> from = copyStart(i, c.offset);
+    const std::pair<int, uint32_t> from = copyStart(at, c.offset);
     if (from.second == kNoCost) return;
     const uint32_t adjust = lengthAdjust(c.offset, rules_);
     lengths(lo, hi, adjust, [&](uint32_t length) {
@@ -336,24 +335,24 @@ class Parser {
       if (r >= i || data_[i] != data_[i - r] || data_[i + 1] != data_[i + 1 - r]) continue;
       if (data_[i - 1] == data_[i - 1 - r] || (i + 2 < n && data_[i + 2] == data_[i + 2 - r])) continue;
       Copy two{r, 2, true, {}};
-      run(i, two);
+      run(i, slot(i), two);
     }
     farCount_ = kept;
   }
 
-  void run(size_t i, Copy& c) {
+  void run(size_t i, const Slot& at, Copy& c) {
     RunNote& note = c.note;
     if (c.fresh) {  // the anchor stays as it is while the run lasts
       note.anchor = anchors_[c.offset];
       note.cost = kNoCost;
     }
-    const int clean = cleanState(i);
-    const uint32_t cleanCost = slot(i).cost[clean];
+    const int clean = cleanOf(at);
+    const uint32_t cleanCost = at.cost[clean];
     uint32_t best = kNoCost;
     Back how{};
     if (c.length > cap_) return;  // to VRAM, too long for one copy: no copy to its end yet
     if (c.length >= shortestCopy(c.offset, rules_)) {
-      const std::pair<int, uint32_t> from = copyStart(i, c.offset);
+      const std::pair<int, uint32_t> from = copyStart(at, c.offset);
       if (from.second != kNoCost) {
         best = from.second + gammaBits(c.length - lengthAdjust(c.offset, rules_));
         how = viaState(Kind::Copy, from.first, c.offset, c.length);
