@@ -1,21 +1,10 @@
 #include "aplib_copies.hpp"
 
-#include <cstring>
-
 namespace aplib {
 
 namespace {
 
 constexpr uint32_t kNearWindow = 1279;
-
-// Of 8 bytes loaded as a word, the first (in memory) that is not 0 in x.
-size_t firstDiffering(uint64_t x) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return size_t(__builtin_clzll(x)) / 8;
-#else
-  return size_t(__builtin_ctzll(x)) / 8;
-#endif
-}
 
 }  // namespace
 
@@ -136,11 +125,11 @@ void CopyFinder::offer(size_t i, size_t p, bool verify) {
   if (length > longest_) longest_ = uint32_t(length);
 }
 
-// How far the bytes from p and from i agree, 8 bytes at a time, and along
+// The agreement past its first 8 bytes (or near the data's end): 8 bytes at a time, and along
 // runs of equal bytes a run at a time: where two runs of the same byte but
 // of different lengths meet, the agreement ends with the shorter (so a copy
 // along a long run costs a step, not one per byte).
-size_t CopyFinder::agreement(size_t i, size_t p) const {
+size_t CopyFinder::longAgreement(size_t i, size_t p) const {
   const size_t n = data_.size();
   const uint8_t* d = data_.data();
   size_t length = 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "lz_chain.hpp"
@@ -65,7 +66,28 @@ class CopyFinder {
   void offer(size_t i, size_t p, bool verify);
   void shift();
   void insert(size_t i);
-  size_t agreement(size_t i, size_t p) const;
+  // How far the bytes from p and from i agree (to the data's end). Most
+  // copies end within 8 bytes: those are told here, inlined (a run of 8
+  // equal bytes or more agrees over the first 8 anyway).
+  size_t agreement(size_t i, size_t p) const {
+    if (i + 8 <= data_.size()) {
+      uint64_t x, y;
+      std::memcpy(&x, data_.data() + i, 8);
+      std::memcpy(&y, data_.data() + p, 8);
+      if (x != y) return firstDiffering(x ^ y);
+    }
+    return longAgreement(i, p);
+  }
+  size_t longAgreement(size_t i, size_t p) const;
+
+  // Of 8 bytes loaded as a word, the first (in memory) that is not 0 in x.
+  static size_t firstDiffering(uint64_t x) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return size_t(__builtin_clzll(x)) / 8;
+#else
+    return size_t(__builtin_ctzll(x)) / 8;
+#endif
+  }
   size_t runLeft(size_t at) const;
   void merge();
   void trim();

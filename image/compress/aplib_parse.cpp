@@ -134,7 +134,10 @@ class Parser {
         litFrom_(data.size() + 1),
         nearOf_(data.size()),
         anchors_(std::min<size_t>(rules.farthest, data.size()) + 1, kNoAnchor),
-        anchorCopies_(anchors_.size()) {}
+        anchorCopies_(anchors_.size()) {
+    for (uint32_t k = 0; k < kOffsetBlocks; ++k)
+      byOffset_[k] = {uint8_t(lengthAdjust(k << 7, rules)), uint8_t(shortestCopy(k << 7, rules))};
+  }
 
   template <typename Each>
   bool run(Each each) {
@@ -155,6 +158,11 @@ class Parser {
 
  private:
   Slot& slot(size_t j) { return ring_[j & (kRing - 1)]; }
+
+  // lengthAdjust and shortestCopy looked up: both change only at offsets
+  // 128, 1280 and 32000, all multiples of 128.
+  uint32_t adjustOf(uint32_t offset) const { return byOffset_[offset >> 7].adjust; }
+  uint32_t shortestOf(uint32_t offset) const { return byOffset_[offset >> 7].shortest; }
 
   static int cleanOf(const Slot& s) { return s.cost[kLit] <= s.cost[kCopy] ? kLit : kCopy; }
   int cleanState(size_t i) { return cleanOf(slot(i)); }
@@ -273,13 +281,13 @@ class Parser {
   // New copies from the nearest offset for each length: c's lengths past
   // what nearer offsets cover (the full length is its run's, in run()).
   void newCopy(size_t i, const Slot& at, const Copy& c, uint32_t covered) {
-    const uint32_t shortest = shortestCopy(c.offset, rules_);
+    const uint32_t shortest = shortestOf(c.offset);
     const uint32_t lo = covered + 1 > shortest ? covered + 1 : shortest;
     const uint32_t hi = c.length <= cap_ ? c.length - 1 : cap_;
     if (lo > hi) return;
     const std::pair<int, uint32_t> from = copyStart(at, c.offset);
     if (from.second == kNoCost) return;
-    const uint32_t adjust = lengthAdjust(c.offset, rules_);
+    const uint32_t adjust = adjustOf(c.offset);
     lengths(lo, hi, adjust, [&](uint32_t length) {
       reach(i + length, kCopy, from.second + gammaBits(length - adjust), viaState(Kind::Copy, from.first, c.offset, length));
     });
@@ -351,10 +359,10 @@ class Parser {
     uint32_t best = kNoCost;
     Back how{};
     if (c.length > cap_) return;  // to VRAM, too long for one copy: no copy to its end yet
-    if (c.length >= shortestCopy(c.offset, rules_)) {
+    if (c.length >= shortestOf(c.offset)) {
       const std::pair<int, uint32_t> from = copyStart(at, c.offset);
       if (from.second != kNoCost) {
-        best = from.second + gammaBits(c.length - lengthAdjust(c.offset, rules_));
+        best = from.second + gammaBits(c.length - adjustOf(c.offset));
         how = viaState(Kind::Copy, from.first, c.offset, c.length);
       }
     }
@@ -560,6 +568,11 @@ class Parser {
 
   const std::vector<uint8_t>& data_;
   Rules rules_;
+  static constexpr uint32_t kOffsetBlocks = 65536 >> 7;
+  struct OffsetCosts {
+    uint8_t adjust, shortest;
+  };
+  OffsetCosts byOffset_[kOffsetBlocks];
   uint32_t nice_, cap_;
   CopyFinder frontier_;
   NearBytes bytes_;
