@@ -125,10 +125,10 @@ void CopyFinder::offer(size_t i, size_t p, bool verify) {
   if (length > longest_) longest_ = uint32_t(length);
 }
 
-// The agreement past its first 8 bytes (or near the data's end): 8 bytes at a time, and along
-// runs of equal bytes a run at a time: where two runs of the same byte but
-// of different lengths meet, the agreement ends with the shorter (so a copy
-// along a long run costs a step, not one per byte).
+// The agreement beyond its first 8 bytes (or near the data's end): 8 bytes
+// at a time, and along runs of equal bytes a run at a time: where two runs
+// of the same byte but of different lengths meet, the agreement ends with
+// the shorter (so a copy along a long run costs a step, not one per byte).
 size_t CopyFinder::longAgreement(size_t i, size_t p) const {
   const size_t n = data_.size();
   const uint8_t* d = data_.data();
