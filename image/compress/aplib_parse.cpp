@@ -146,7 +146,7 @@ class Parser {
     slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
     for (size_t i = 1; i < n;) {
       frontier_.advance(i);
-      bytes_.advance(i);
+      seeByte(i);
       i = fromPosition(i);
     }
     const Slot& end = slot(n);
@@ -222,19 +222,25 @@ class Parser {
       deferred_.length = 0;
     }
     slot(i) = Slot{};
+    prefix_ += singleBits(i);
+  }
+
+  // Each position in turn, before anything from it is relaxed: its nearest
+  // equal byte up to 15 back, noted for its single-byte steps.
+  void seeByte(size_t i) {
+    bytes_.advance(i);
     nearOf_[i] = uint8_t(bytes_.near(i));
-    prefix_ += nearOf_[i] || data_[i] == 0 ? kByteBits : kLiteralBits;
   }
 
   // What a single byte costs at i once a copy has been made (111 from up to
   // 15 back or 111 0 for 0x00, 7 bits; a literal, 9).
-  uint32_t singleBits(size_t i) const { return data_[i] == 0 || bytes_.near(i) ? kByteBits : kLiteralBits; }
+  uint32_t singleBits(size_t i) const { return data_[i] == 0 || nearOf_[i] ? kByteBits : kLiteralBits; }
 
   void singleBytes(size_t i) {
     const Slot& s = slot(i);
     const int from = cleanState(i);
     if (s.cost[from] != kNoCost) {
-      const unsigned near = bytes_.near(i);
+      const unsigned near = nearOf_[i];
       const Kind kind = near || data_[i] == 0 ? Kind::Byte : Kind::Literal;
       reach(i + 1, kLit, s.cost[from] + singleBits(i), viaState(kind, from, near, 1));
     }
@@ -474,7 +480,7 @@ class Parser {
     finish(i);
     for (size_t k = i + 1; k < l.end; ++k) {
       const uint32_t farthest = frontier_.pass(k);
-      bytes_.advance(k);
+      seeByte(k);
       const uint32_t rest = uint32_t(l.end - k);
       if (rest >= l.nearestShortest) {
         const std::pair<int, uint32_t> inside = copyStart(k, l.nearest);
@@ -583,7 +589,7 @@ class Parser {
   // the data), the one before the first copy nothing.
   std::vector<Back> copyBack_;
   std::vector<uint8_t> litFrom_;
-  std::vector<uint8_t> nearOf_;  // per position taken up, the nearest equal byte up to 15 back (0: none)
+  std::vector<uint8_t> nearOf_;  // per position seen, the nearest equal byte up to 15 back (0: none)
   std::vector<int32_t> anchors_;
   // Per offset, the copy its anchor stands for: where it ended, its way, and
   // 1 + its record once a kept way refers to it (0: not yet).
