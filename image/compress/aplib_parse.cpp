@@ -204,8 +204,7 @@ class Parser {
           reach(i + length, kCopy, cleanCost + kShortBits, viaState(Kind::Short, clean, c.offset, length));
         shorts = c.length;
       }
-      run(i, at, c);
-      if (c.note.anchor != kNoAnchor && useful(c.note.anchor, cleanCost))
+      if (run(i, at, c))
         reps_.push_back({uint32_t(prefix_ + c.note.anchor), c.length < cap_ ? c.length : cap_, c.offset});
     }
     dirtyShort(i);
@@ -354,7 +353,8 @@ class Parser {
     farCount_ = kept;
   }
 
-  void run(size_t i, const Slot& at, Copy& c) {
+  // Returns whether c's anchor may serve a copy from R0 at i (see useful).
+  bool run(size_t i, const Slot& at, Copy& c) {
     RunNote& note = c.note;
     if (c.fresh) {  // the anchor stays as it is while the run lasts
       note.anchor = anchors_[c.offset];
@@ -362,9 +362,10 @@ class Parser {
     }
     const int clean = cleanOf(at);
     const uint32_t cleanCost = at.cost[clean];
+    const bool repeats = note.anchor != kNoAnchor && useful(note.anchor, cleanCost);
     uint32_t best = kNoCost;
     Back how{};
-    if (c.length > cap_) return;  // to VRAM, too long for one copy: no copy to its end yet
+    if (c.length > cap_) return repeats;  // to VRAM, too long for one copy: no copy to its end yet
     if (c.length >= shortestOf(c.offset)) {
       const std::pair<int, uint32_t> from = copyStart(at, c.offset);
       if (from.second != kNoCost) {
@@ -376,7 +377,7 @@ class Parser {
       best = cleanCost + kShortBits;
       how = viaState(Kind::Short, clean, c.offset, c.length);
     }
-    if (note.anchor != kNoAnchor && useful(note.anchor, cleanCost)) {
+    if (repeats) {
       const uint32_t rep = uint32_t(prefix_ + note.anchor) + 4 + gammaBits(c.length);
       if (rep < best) best = rep, how = viaAnchor(c.offset, c.length);
     }
@@ -390,6 +391,7 @@ class Parser {
       if (due.count < kMostDue) due.at[due.count++] = {c.offset, note.cost, {note.link, note.offset, note.length}};
       __builtin_prefetch(&anchors_[c.offset], 1);
     }
+    return repeats;
   }
 
   // A copy from `offset` ending at e (being taken up) becomes its anchor
