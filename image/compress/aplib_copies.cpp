@@ -109,20 +109,18 @@ void CopyFinder::rebuild(size_t i) {
   if (startCount_) merge();
 }
 
-// The copy from p to i (verify: the chain's key was hashed, so its bytes
-// may differ).
-void CopyFinder::offer(size_t i, size_t p, bool verify) {
-  const size_t length = agreement(i, p);
-  if (length < (verify ? 3u : 2u)) return;  // shorter than the key: a hashed key's collision
+// A new copy joins the starts, unless kMostStarts are there and it is no
+// longer than the last.
+void CopyFinder::keep(uint32_t offset, uint32_t length) {
   Copy* c = starts_ + startCount_;
   if (startCount_ < kMostStarts) ++startCount_;
   else if (length > starts_[kMostStarts - 1].length) c = starts_ + kMostStarts - 1;  // the longest stays
   else return;
-  c->offset = uint32_t(i - p);
-  c->length = uint32_t(length);
+  c->offset = offset;
+  c->length = length;
   c->fresh = true;
   c->note = RunNote{};
-  if (length > longest_) longest_ = uint32_t(length);
+  if (length > longest_) longest_ = length;
 }
 
 // The agreement beyond its first 8 bytes (or near the data's end): 8 bytes

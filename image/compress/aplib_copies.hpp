@@ -63,7 +63,13 @@ class CopyFinder {
   uint32_t longest() const { return longest_; }
 
  private:
-  void offer(size_t i, size_t p, bool verify);
+  // The copy from p to i (verify: the chain's key was hashed, so its bytes
+  // may differ; most far ones do). Inlined: most offers end at the test.
+  void offer(size_t i, size_t p, bool verify) {
+    const size_t length = agreement(i, p);
+    if (length >= (verify ? 3u : 2u)) keep(uint32_t(i - p), uint32_t(length));  // else shorter than the key
+  }
+  void keep(uint32_t offset, uint32_t length);
   void shift();
   void insert(size_t i);
   // How far the bytes from p and from i agree (to the data's end). Most
