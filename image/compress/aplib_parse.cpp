@@ -214,10 +214,11 @@ class Parser {
   // copies from R0 after it.
   void finish(size_t i) {
     DueList& due = due_[i % 3];
-    for (size_t k = 0; k < due.count; ++k) settle(due.at[k].offset, due.at[k].cost, due.at[k].back, i);
+    const uint32_t limit = slot(i).cost[cleanState(i)] + kRepSlack;  // (settling leaves the costs at i alone)
+    for (size_t k = 0; k < due.count; ++k) settle(due.at[k].offset, due.at[k].cost, due.at[k].back, i, limit);
     due.count = 0;
     if (deferred_.length && deferred_.position == i) {
-      settle(deferred_.offset, deferred_.cost, deferred_.back, i);
+      settle(deferred_.offset, deferred_.cost, deferred_.back, i, limit);
       deferred_.length = 0;
     }
     slot(i) = Slot{};
@@ -396,9 +397,10 @@ class Parser {
 
   // A copy from `offset` ending at e (being taken up) becomes its anchor
   // when cheaper, and when it costs at most kRepSlack above the cheapest
-  // state at e (an anchor only falls further behind after it).
-  void settle(uint32_t offset, uint32_t cost, const Back& how, size_t e) {
-    if (cost == kNoCost || cost > slot(e).cost[cleanState(e)] + kRepSlack) return;
+  // state at e (limit: that cost plus kRepSlack; an anchor only falls
+  // further behind after it).
+  void settle(uint32_t offset, uint32_t cost, const Back& how, size_t e, uint32_t limit) {
+    if (cost == kNoCost || cost > limit) return;
     const int32_t value = int32_t(int64_t(cost) - prefix_);
     if (value >= anchors_[offset]) return;
     anchors_[offset] = value;
