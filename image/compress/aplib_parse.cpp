@@ -119,7 +119,6 @@ class NearBytes {
   int64_t last_[256], pair_[256];
 };
 
-
 class Parser {
  public:
   Parser(const std::vector<uint8_t>& data, const Rules& rules)
@@ -190,7 +189,7 @@ class Parser {
   // offset's run, and the copies from R0 to try.
   void copies(size_t i) {
     reps_.clear();
-    const Slot at = slot(i);  // a copy, kept in registers: what is reached from i leaves i's own costs as they are
+    const Slot at = slot(i);  // a copy (nothing reached from i changes i's costs), kept in registers
     const int clean = cleanOf(at);
     const uint32_t cleanCost = at.cost[clean];
     uint32_t covered = 1, shorts = 1;

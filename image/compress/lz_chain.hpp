@@ -26,8 +26,7 @@ class ChainIndex {
   ChainIndex(const std::vector<uint8_t>& data, int keyBytes, size_t window);
 
   // Adds position p; needs p + keyBytes <= data.size(). Positions go in in
-  // order. (Here in the header: it runs at every position, and inlined it
-  // costs a third less.)
+  // order. (In the header, to be inlined: it runs at every position.)
   void insert(size_t p) {
     const uint32_t k = key(p);
     const int32_t h = head_[k];
@@ -99,7 +98,8 @@ class ChainIndex {
     uint16_t prev, skip;
   };
 
-  // From p back to the chain entry `to` (-1: none), 0 when beyond the window.
+  // How far back from `from` the chain entry `to` lies (-1: none); 0 when
+  // none or beyond the window.
   uint16_t distance(size_t from, int64_t to) const {
     return to >= 0 && from - size_t(to) <= window_ ? uint16_t(from - size_t(to)) : 0;
   }
