@@ -25,6 +25,7 @@ std::vector<uint8_t> write(const std::vector<uint8_t>& data, const aplib::Rules&
   w.byte(data[0]);
   size_t at = 1;
   bool afterLiteral = true;
+  w.reserve(data.size() + data.size() / 8 + 16);  // at most 9 bits a byte, as literals: no copying as it grows
   possible = aplib::shortestParse(data, rules, [&](const aplib::Step& s) {
     switch (s.kind) {
       case Kind::Literal:

@@ -13,7 +13,7 @@
 // set R0 (neither loader resets R0 at the start of a load).
 //
 // Time: about linear in the data (long runs and repeats included); memory:
-// about 12 bytes a data byte plus 1.5 MB.
+// about 13 bytes a data byte plus 1.5 MB.
 //
 // No data: an empty vector. There is no aPLib stream of no data (the loaders
 // always write a first byte), so an empty result is no stream to load: a

@@ -14,13 +14,12 @@ CopyFinder::CopyFinder(const std::vector<uint8_t>& data, uint32_t farthest)
       near_(data, 2, nearWindow_),
       far_(data, 3, farthest),
       runs_(data.size()) {
-  for (size_t k = data.size(); k-- > 0;)
-    runs_[k] = k + 1 < data.size() && data[k + 1] == data[k] ? uint8_t(runs_[k + 1] < 255 ? runs_[k + 1] + 1 : 255) : 1;
-  for (size_t k = 0; k < data.size();) {
+  const size_t n = data.size();
+  for (size_t k = 0; k < n;) {  // a run of equal bytes at a time
     size_t end = k + 1;
-    while (end < data.size() && data[end] == data[k]) ++end;
+    while (end < n && data[end] == data[k]) ++end;
     if (end - k >= 255) longRuns_.insert(longRuns_.end(), {uint32_t(k), uint32_t(end)});
-    k = end;
+    for (; k < end; ++k) runs_[k] = uint8_t(end - k < 255 ? end - k : 255);
   }
 }
 
@@ -110,36 +109,43 @@ void CopyFinder::rebuild(size_t i) {
   if (startCount_) merge();
 }
 
-// The copy from p to i (verify: the chain's key was hashed, so its bytes
-// may differ).
-void CopyFinder::offer(size_t i, size_t p, bool verify) {
-  const uint8_t* a = data_.data() + i;
-  const uint8_t* b = data_.data() + p;
-  if (a[0] != b[0] || a[1] != b[1] || (verify && a[2] != b[2])) return;  // a hashed key's collision
-  const size_t length = agreement(i, p);
-  if (length < (verify ? 3u : 2u)) return;
-  const Copy c{uint32_t(i - p), uint32_t(length), true, {}};
-  if (startCount_ < kMostStarts) starts_[startCount_++] = c;
-  else if (c.length > starts_[kMostStarts - 1].length) starts_[kMostStarts - 1] = c;  // the longest stays
-  if (length > longest_) longest_ = uint32_t(length);
+// A new copy joins the starts, unless kMostStarts are there and it is no
+// longer than the last.
+void CopyFinder::keep(uint32_t offset, uint32_t length) {
+  Copy* c = starts_ + startCount_;
+  if (startCount_ < kMostStarts) ++startCount_;
+  else if (length > starts_[kMostStarts - 1].length) c = starts_ + kMostStarts - 1;  // the longest stays
+  else return;
+  c->offset = offset;
+  c->length = length;
+  c->fresh = true;
+  c->note = RunNote{};
+  if (length > longest_) longest_ = length;
 }
 
-// How far the bytes from p and from i agree, along runs of equal bytes a
-// run at a time: where two runs of the same byte but of different lengths
-// meet, the agreement ends with the shorter (so a copy along a long run
-// costs a step, not one per byte).
-size_t CopyFinder::agreement(size_t i, size_t p) const {
+// The agreement beyond its first 8 bytes (or near the data's end): 8 bytes
+// at a time, and along runs of equal bytes a run at a time: where two runs
+// of the same byte but of different lengths meet, the agreement ends with
+// the shorter (so a copy along a long run costs a step, not one per byte).
+size_t CopyFinder::longAgreement(size_t i, size_t p) const {
   const size_t n = data_.size();
+  const uint8_t* d = data_.data();
   size_t length = 0;
-  while (i + length < n && data_[i + length] == data_[p + length]) {
-    if (runs_[i + length] < 8 || runs_[p + length] < 8) {  // short runs: a byte at a time
-      ++length;
+  while (i + length + 8 <= n) {
+    if (runs_[i + length] >= 8 && runs_[p + length] >= 8) {
+      if (d[i + length] != d[p + length]) return length;
+      const size_t a = runLeft(i + length), b = runLeft(p + length);
+      length += a < b ? a : b;
+      if (a != b) return length;
       continue;
     }
-    const size_t a = runLeft(i + length), b = runLeft(p + length);
-    length += a < b ? a : b;
-    if (a != b) break;
+    uint64_t x, y;
+    std::memcpy(&x, d + i + length, 8);
+    std::memcpy(&y, d + p + length, 8);
+    if (x != y) return length + firstDiffering(x ^ y);
+    length += 8;
   }
+  while (i + length < n && d[i + length] == d[p + length]) ++length;
   return length;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "lz_chain.hpp"
@@ -62,10 +63,37 @@ class CopyFinder {
   uint32_t longest() const { return longest_; }
 
  private:
-  void offer(size_t i, size_t p, bool verify);
+  // The copy from p to i (verify: the chain's key was hashed, so its bytes
+  // may differ; most far ones do). Inlined: most offers end at the test.
+  void offer(size_t i, size_t p, bool verify) {
+    const size_t length = agreement(i, p);
+    if (length >= (verify ? 3u : 2u)) keep(uint32_t(i - p), uint32_t(length));  // else shorter than the key
+  }
+  void keep(uint32_t offset, uint32_t length);
   void shift();
   void insert(size_t i);
-  size_t agreement(size_t i, size_t p) const;
+  // How far the bytes from p and from i agree (to the data's end). Most
+  // copies end within 8 bytes: those are told here, inlined (a run of 8
+  // equal bytes or more agrees over the first 8 anyway).
+  size_t agreement(size_t i, size_t p) const {
+    if (i + 8 <= data_.size()) {
+      uint64_t x, y;
+      std::memcpy(&x, data_.data() + i, 8);
+      std::memcpy(&y, data_.data() + p, 8);
+      if (x != y) return firstDiffering(x ^ y);
+    }
+    return longAgreement(i, p);
+  }
+  size_t longAgreement(size_t i, size_t p) const;
+
+  // Of 8 bytes loaded as a word, the first (in memory) that is not 0 in x.
+  static size_t firstDiffering(uint64_t x) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return size_t(__builtin_clzll(x)) / 8;
+#else
+    return size_t(__builtin_ctzll(x)) / 8;
+#endif
+  }
   size_t runLeft(size_t at) const;
   void merge();
   void trim();

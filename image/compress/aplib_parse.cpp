@@ -119,14 +119,6 @@ class NearBytes {
   int64_t last_[256], pair_[256];
 };
 
-// A single byte once a copy has been made: 111 from the nearest equal byte
-// up to 15 back, else 111 0 for 0x00, else a literal.
-Step singleStep(const std::vector<uint8_t>& data, size_t i) {
-  for (unsigned o = 1; o <= 15 && o <= i; ++o)
-    if (data[i - o] == data[i]) return {Kind::Byte, uint16_t(o), 1};
-  return {data[i] == 0 ? Kind::Byte : Kind::Literal, 0, 1};
-}
-
 class Parser {
  public:
   Parser(const std::vector<uint8_t>& data, const Rules& rules)
@@ -139,8 +131,12 @@ class Parser {
         ring_(kRing),
         copyBack_(data.size() + 1),
         litFrom_(data.size() + 1),
+        nearOf_(data.size()),
         anchors_(std::min<size_t>(rules.farthest, data.size()) + 1, kNoAnchor),
-        anchorCopies_(anchors_.size()) {}
+        anchorCopies_(anchors_.size()) {
+    for (uint32_t k = 0; k < kOffsetBlocks; ++k)
+      byOffset_[k] = {uint8_t(lengthAdjust(k << 7, rules)), uint8_t(shortestCopy(k << 7, rules))};
+  }
 
   template <typename Each>
   bool run(Each each) {
@@ -149,9 +145,7 @@ class Parser {
     slot(1).cost[rules_.vram ? kDirty : kLit] = 0;
     for (size_t i = 1; i < n;) {
       frontier_.advance(i);
-      bytes_.advance(i);
-      for (const Copy& c : frontier_)
-        if (c.fresh) __builtin_prefetch(&anchors_[c.offset]);
+      seeByte(i);
       i = fromPosition(i);
     }
     const Slot& end = slot(n);
@@ -164,10 +158,13 @@ class Parser {
  private:
   Slot& slot(size_t j) { return ring_[j & (kRing - 1)]; }
 
-  int cleanState(size_t i) {
-    const Slot& s = slot(i);
-    return s.cost[kLit] <= s.cost[kCopy] ? kLit : kCopy;
-  }
+  // lengthAdjust and shortestCopy looked up: both change only at offsets
+  // 128, 1280 and 32000, all multiples of 128.
+  uint32_t adjustOf(uint32_t offset) const { return byOffset_[offset >> 7].adjust; }
+  uint32_t shortestOf(uint32_t offset) const { return byOffset_[offset >> 7].shortest; }
+
+  static int cleanOf(const Slot& s) { return s.cost[kLit] <= s.cost[kCopy] ? kLit : kCopy; }
+  int cleanState(size_t i) { return cleanOf(slot(i)); }
 
   void reach(size_t j, int state, uint32_t cost, const Back& b) {
     Slot& s = slot(j);
@@ -192,12 +189,13 @@ class Parser {
   // offset's run, and the copies from R0 to try.
   void copies(size_t i) {
     reps_.clear();
-    const int clean = cleanState(i);
-    const uint32_t cleanCost = slot(i).cost[clean];
+    const Slot at = slot(i);  // a copy (nothing reached from i changes i's costs), kept in registers
+    const int clean = cleanOf(at);
+    const uint32_t cleanCost = at.cost[clean];
     uint32_t covered = 1, shorts = 1;
     for (Copy& c : frontier_) {
       if (c.length > covered) {
-        newCopy(i, c, covered);
+        newCopy(i, at, c, covered);
         covered = c.length;
       }
       if (c.offset <= 127 && c.length > shorts && cleanCost != kNoCost) {
@@ -205,8 +203,7 @@ class Parser {
           reach(i + length, kCopy, cleanCost + kShortBits, viaState(Kind::Short, clean, c.offset, length));
         shorts = c.length;
       }
-      run(i, c);
-      if (c.note.anchor != kNoAnchor && useful(c.note.anchor, cleanCost))
+      if (run(i, at, c))
         reps_.push_back({uint32_t(prefix_ + c.note.anchor), c.length < cap_ ? c.length : cap_, c.offset});
     }
     dirtyShort(i);
@@ -216,25 +213,33 @@ class Parser {
   // copies from R0 after it.
   void finish(size_t i) {
     DueList& due = due_[i % 3];
-    for (size_t k = 0; k < due.count; ++k) settle(due.at[k].offset, due.at[k].cost, due.at[k].back, i);
+    const uint32_t limit = slot(i).cost[cleanState(i)] + kRepSlack;  // (settling leaves the costs at i alone)
+    for (size_t k = 0; k < due.count; ++k) settle(due.at[k].offset, due.at[k].cost, due.at[k].back, i, limit);
     due.count = 0;
     if (deferred_.length && deferred_.position == i) {
-      settle(deferred_.offset, deferred_.cost, deferred_.back, i);
+      settle(deferred_.offset, deferred_.cost, deferred_.back, i, limit);
       deferred_.length = 0;
     }
     slot(i) = Slot{};
     prefix_ += singleBits(i);
   }
 
+  // Each position in turn, before anything from it is relaxed: its nearest
+  // equal byte up to 15 back, noted for its single-byte steps.
+  void seeByte(size_t i) {
+    bytes_.advance(i);
+    nearOf_[i] = uint8_t(bytes_.near(i));
+  }
+
   // What a single byte costs at i once a copy has been made (111 from up to
   // 15 back or 111 0 for 0x00, 7 bits; a literal, 9).
-  uint32_t singleBits(size_t i) const { return data_[i] == 0 || bytes_.near(i) ? kByteBits : kLiteralBits; }
+  uint32_t singleBits(size_t i) const { return data_[i] == 0 || nearOf_[i] ? kByteBits : kLiteralBits; }
 
   void singleBytes(size_t i) {
     const Slot& s = slot(i);
     const int from = cleanState(i);
     if (s.cost[from] != kNoCost) {
-      const unsigned near = bytes_.near(i);
+      const unsigned near = nearOf_[i];
       const Kind kind = near || data_[i] == 0 ? Kind::Byte : Kind::Literal;
       reach(i + 1, kLit, s.cost[from] + singleBits(i), viaState(kind, from, near, 1));
     }
@@ -267,8 +272,8 @@ class Parser {
 
   // The cheapest state to start a 10 copy from `offset` at i, and its cost
   // up to the length's code.
-  std::pair<int, uint32_t> copyStart(size_t i, uint32_t offset) {
-    const Slot& s = slot(i);
+  std::pair<int, uint32_t> copyStart(size_t i, uint32_t offset) { return copyStart(slot(i), offset); }
+  static std::pair<int, uint32_t> copyStart(const Slot& s, uint32_t offset) {
     const uint32_t high = offset >> 8;
     const int lit = s.cost[kDirty] < s.cost[kLit] ? kDirty : kLit;
     std::pair<int, uint32_t> best{lit, s.cost[lit] == kNoCost ? kNoCost : s.cost[lit] + gammaBits(high + 3)};
@@ -280,14 +285,14 @@ class Parser {
 
   // New copies from the nearest offset for each length: c's lengths past
   // what nearer offsets cover (the full length is its run's, in run()).
-  void newCopy(size_t i, const Copy& c, uint32_t covered) {
-    const uint32_t shortest = shortestCopy(c.offset, rules_);
+  void newCopy(size_t i, const Slot& at, const Copy& c, uint32_t covered) {
+    const uint32_t shortest = shortestOf(c.offset);
     const uint32_t lo = covered + 1 > shortest ? covered + 1 : shortest;
     const uint32_t hi = c.length <= cap_ ? c.length - 1 : cap_;
     if (lo > hi) return;
-    const std::pair<int, uint32_t> from = copyStart(i, c.offset);
+    const std::pair<int, uint32_t> from = copyStart(at, c.offset);
     if (from.second == kNoCost) return;
-    const uint32_t adjust = lengthAdjust(c.offset, rules_);
+    const uint32_t adjust = adjustOf(c.offset);
     lengths(lo, hi, adjust, [&](uint32_t length) {
       reach(i + length, kCopy, from.second + gammaBits(length - adjust), viaState(Kind::Copy, from.first, c.offset, length));
     });
@@ -343,26 +348,28 @@ class Parser {
       if (r >= i || data_[i] != data_[i - r] || data_[i + 1] != data_[i + 1 - r]) continue;
       if (data_[i - 1] == data_[i - 1 - r] || (i + 2 < n && data_[i + 2] == data_[i + 2 - r])) continue;
       Copy two{r, 2, true, {}};
-      run(i, two);
+      run(i, slot(i), two);
     }
     farCount_ = kept;
   }
 
-  void run(size_t i, Copy& c) {
+  // Returns whether c's anchor may serve a copy from R0 at i (see useful).
+  bool run(size_t i, const Slot& at, Copy& c) {
     RunNote& note = c.note;
     if (c.fresh) {  // the anchor stays as it is while the run lasts
       note.anchor = anchors_[c.offset];
       note.cost = kNoCost;
     }
-    const int clean = cleanState(i);
-    const uint32_t cleanCost = slot(i).cost[clean];
+    const int clean = cleanOf(at);
+    const uint32_t cleanCost = at.cost[clean];
+    const bool repeats = note.anchor != kNoAnchor && useful(note.anchor, cleanCost);
     uint32_t best = kNoCost;
     Back how{};
-    if (c.length > cap_) return;  // to VRAM, too long for one copy: no copy to its end yet
-    if (c.length >= shortestCopy(c.offset, rules_)) {
-      const std::pair<int, uint32_t> from = copyStart(i, c.offset);
+    if (c.length > cap_) return repeats;  // to VRAM, too long for one copy: no copy to its end yet
+    if (c.length >= shortestOf(c.offset)) {
+      const std::pair<int, uint32_t> from = copyStart(at, c.offset);
       if (from.second != kNoCost) {
-        best = from.second + gammaBits(c.length - lengthAdjust(c.offset, rules_));
+        best = from.second + gammaBits(c.length - adjustOf(c.offset));
         how = viaState(Kind::Copy, from.first, c.offset, c.length);
       }
     }
@@ -370,7 +377,7 @@ class Parser {
       best = cleanCost + kShortBits;
       how = viaState(Kind::Short, clean, c.offset, c.length);
     }
-    if (note.anchor != kNoAnchor && useful(note.anchor, cleanCost)) {
+    if (repeats) {
       const uint32_t rep = uint32_t(prefix_ + note.anchor) + 4 + gammaBits(c.length);
       if (rep < best) best = rep, how = viaAnchor(c.offset, c.length);
     }
@@ -384,13 +391,15 @@ class Parser {
       if (due.count < kMostDue) due.at[due.count++] = {c.offset, note.cost, {note.link, note.offset, note.length}};
       __builtin_prefetch(&anchors_[c.offset], 1);
     }
+    return repeats;
   }
 
   // A copy from `offset` ending at e (being taken up) becomes its anchor
   // when cheaper, and when it costs at most kRepSlack above the cheapest
-  // state at e (an anchor only falls further behind after it).
-  void settle(uint32_t offset, uint32_t cost, const Back& how, size_t e) {
-    if (cost == kNoCost || cost > slot(e).cost[cleanState(e)] + kRepSlack) return;
+  // state at e (limit: that cost plus kRepSlack; an anchor only falls
+  // further behind after it).
+  void settle(uint32_t offset, uint32_t cost, const Back& how, size_t e, uint32_t limit) {
+    if (cost == kNoCost || cost > limit) return;
     const int32_t value = int32_t(int64_t(cost) - prefix_);
     if (value >= anchors_[offset]) return;
     anchors_[offset] = value;
@@ -474,7 +483,7 @@ class Parser {
     finish(i);
     for (size_t k = i + 1; k < l.end; ++k) {
       const uint32_t farthest = frontier_.pass(k);
-      bytes_.advance(k);
+      seeByte(k);
       const uint32_t rest = uint32_t(l.end - k);
       if (rest >= l.nearestShortest) {
         const std::pair<int, uint32_t> inside = copyStart(k, l.nearest);
@@ -511,7 +520,7 @@ class Parser {
     while (j > 1) {
       if (state != kCopy) {
         const int from = state == kLit ? int(litFrom_[j]) : int(kDirty);
-        const Step one = from == kDirty ? dirtyStep(j - 1, state == kLit) : singleStep(data_, j - 1);
+        const Step one = from == kDirty ? dirtyStep(j - 1, state == kLit) : singleStep(j - 1);
         state = from;
         --j;
         if (state == kCopy) b = copyBack_[j], recorded = true;
@@ -525,7 +534,7 @@ class Parser {
         j -= b.length;
         const Record r = records_[b.link & ~kAnchorLink];
         put(rep);
-        for (; j > r.position; --j) put(singleStep(data_, j - 1));
+        for (; j > r.position; --j) put(singleStep(j - 1));
         b = r.back;
         recorded = true;
         continue;
@@ -538,6 +547,14 @@ class Parser {
     }
     for (; out < copyBack_.size(); ++out)
       each(Step{Kind(copyBack_[out].link & 7), copyBack_[out].offset, copyBack_[out].length});
+  }
+
+  // A single byte once a copy has been made: 111 from the nearest equal byte
+  // up to 15 back (as noted on the way forward), else 111 0 for 0x00, else a
+  // literal.
+  Step singleStep(size_t i) const {
+    const unsigned near = nearOf_[i];
+    return {near || data_[i] == 0 ? Kind::Byte : Kind::Literal, uint16_t(near), 1};
   }
 
   // A single byte before the first copy, to VRAM: 111 from a byte whose byte
@@ -560,6 +577,11 @@ class Parser {
 
   const std::vector<uint8_t>& data_;
   Rules rules_;
+  static constexpr uint32_t kOffsetBlocks = 65536 >> 7;
+  struct OffsetCosts {
+    uint8_t adjust, shortest;
+  };
+  OffsetCosts byOffset_[kOffsetBlocks];
   uint32_t nice_, cap_;
   CopyFinder frontier_;
   NearBytes bytes_;
@@ -570,6 +592,7 @@ class Parser {
   // the data), the one before the first copy nothing.
   std::vector<Back> copyBack_;
   std::vector<uint8_t> litFrom_;
+  std::vector<uint8_t> nearOf_;  // per position seen, the nearest equal byte up to 15 back (0: none)
   std::vector<int32_t> anchors_;
   // Per offset, the copy its anchor stands for: where it ended, its way, and
   // 1 + its record once a kept way refers to it (0: not yet).

@@ -43,9 +43,10 @@ inline uint32_t lengthAdjust(uint32_t offset, const Rules& rules) {
 }
 
 // The steps after the first byte, for data of 2 bytes or more, handed to
-// `each` in order. False, before any step, when the rules allow no stream
-// at all (to VRAM: the data holds no copy that the loader reads the same
-// whatever the caller's carry).
+// `each` in order (not gathered in a vector first: that would be 8 more
+// bytes of memory a data byte). False, before any step, when the rules allow
+// no stream at all (to VRAM: the data holds no copy that the loader reads the
+// same whatever the caller's carry).
 bool shortestParse(const std::vector<uint8_t>& data, const Rules& rules, const std::function<void(const Step&)>& each);
 
 }  // namespace aplib

@@ -14,6 +14,7 @@ namespace lz {
 class BitWriter {
  public:
   void byte(uint8_t b) { out_.push_back(b); }
+  void reserve(size_t bytes) { out_.reserve(bytes); }
 
   void bit(unsigned b) {
     if (left_ == 0) {
@@ -22,7 +23,7 @@ class BitWriter {
       left_ = 8;
     }
     --left_;
-    if (b) out_[at_] = static_cast<uint8_t>(out_[at_] | 1u << left_);
+    out_[at_] = static_cast<uint8_t>(out_[at_] | unsigned(b != 0) << left_);  // no branch: the bits are as good as random
   }
 
   // The low `count` bits of `value`, top first.

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace lz {
@@ -24,8 +25,22 @@ class ChainIndex {
   // at most 65535.
   ChainIndex(const std::vector<uint8_t>& data, int keyBytes, size_t window);
 
-  // Adds position p; needs p + keyBytes <= data.size(). Positions go in in order.
-  void insert(size_t p);
+  // Adds position p; needs p + keyBytes <= data.size(). Positions go in in
+  // order. (In the header, to be inlined: it runs at every position.)
+  void insert(size_t p) {
+    const uint32_t k = key(p);
+    const int32_t h = head_[k];
+    Links l{distance(p, h), 0};
+    l.skip = l.prev;
+    // The link past h's block: h's own, while h is in the window (its ring
+    // slot still holds it).
+    if (l.prev && h >= 1 && p >= 1 && data_[size_t(h) - 1] == data_[p - 1]) {
+      const uint16_t past = links_[size_t(h) & mask_].skip;
+      l.skip = past && size_t(l.prev) + past <= window_ ? uint16_t(l.prev + past) : 0;
+    }
+    links_[p & mask_] = l;
+    head_[k] = int32_t(p);
+  }
 
   // Asks the processor ahead of time for what the walk from i reads: the
   // chain heads of a later position, the first links of a nearer one (the
@@ -83,8 +98,18 @@ class ChainIndex {
     uint16_t prev, skip;
   };
 
+  // How far back from `from` the chain entry `to` lies (-1: none); 0 when
+  // none or beyond the window.
+  uint16_t distance(size_t from, int64_t to) const {
+    return to >= 0 && from - size_t(to) <= window_ ? uint16_t(from - size_t(to)) : 0;
+  }
+
   uint32_t key(size_t p) const {
-    if (keyBytes_ == 2) return uint32_t(data_[p]) | uint32_t(data_[p + 1]) << 8;
+    if (keyBytes_ == 2) {  // the two bytes as they lie in memory: any order serves as an exact key
+      uint16_t two;
+      std::memcpy(&two, data_.data() + p, 2);
+      return two;
+    }
     const uint32_t three = uint32_t(data_[p]) << 16 | uint32_t(data_[p + 1]) << 8 | data_[p + 2];
     return (three * 2654435761u) >> 16;
   }
