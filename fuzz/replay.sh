@@ -157,7 +157,20 @@ warning_line() {
 }
 
 # With -q: the same status and stream, and of the console only warnings
-# that the normal run prints too (status 0) or the error that ends the normal console (status 1).
+# that the normal run prints too, and (status 1) the error that ends the
+# normal console.
+# warnings_fault TEXT: a line of TEXT that is not a warning the normal run
+# printed too (where it may follow the notes on their line).
+warnings_fault() {
+  local line
+  while IFS= read -r line; do
+    [[ -z $line ]] && continue
+    if ! warning_line "$line" || ! grep -q -F -e "$line" "$work/stdout"; then
+      echo "-q prints: ${line:0:80}"; return
+    fi
+  done <<<"$1"
+}
+
 quiet_fault() {
   local status=$1 said
   timeout -s KILL "$limit" "$program" -q "$input" "$work/run/quiet.sn7" \
@@ -167,17 +180,16 @@ quiet_fault() {
   said=$(cat "$work/quiet")
   if [[ $status == 0 ]]; then
     if ! cmp -s "$work/run/out.sn7" "$work/run/quiet.sn7"; then echo "-q gives another stream"; return; fi
-    local line
-    while IFS= read -r line; do
-      [[ -z $line ]] && continue
-      # Without -q a warning may follow the notes on their line.
-      if ! warning_line "$line" || ! grep -q -F -e "$line" "$work/stdout"; then
-        echo "-q prints: ${line:0:80}"; return
-      fi
-    done <<<"$said"
-  elif [[ -z $said || $(tail -c "$(stat -c %s "$work/quiet")" "$work/stdout") != "$said" ]]; then
-    echo "-q prints ${said:0:80}, not the error the console ends with"
+    warnings_fault "$said"
+    return
   fi
+  # Warnings printed before the notes, then the error the normal console ends with.
+  local error=${said##*$'\n'} bytes
+  bytes=$(printf '%s\n' "$error" | wc -c)
+  if [[ -z $error || $(tail -c "$bytes" "$work/stdout") != "$error" ]]; then
+    echo "-q prints ${error:0:80}, not the error the console ends with"; return
+  fi
+  if [[ $said == *$'\n'* ]]; then warnings_fault "${said%$'\n'*}"; fi
 }
 
 # Nothing but the output file may be left in the run's folder, and nothing
