@@ -1,13 +1,10 @@
 #include "files.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "input_file.hpp"
+#include "program_files.hpp"
 
 namespace {
 
@@ -16,26 +13,14 @@ const char codeName[] = "smsplay-rom.bin";
 // The player's code fits below the header of a 32 KB image.
 constexpr size_t codeLimit = 0x8000;
 
-std::string programFolder() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return ".";
-  return self.parent_path().string();
-}
-
-bool isFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
 std::string dataFolder() {
-  std::string here = programFolder();
-  for (const std::string& dir : {here, here + "/" SMSPLAY_DATA_FROM_BIN})
-    if (isFile(dir + "/" + codeName)) return dir;
+  const std::string here = common::programFolder();
+  const std::string folder = common::findDataFolder(here, SMSPLAY_DATA_FROM_BIN, codeName);
+  if (!folder.empty()) return folder;
   throw Failure(std::string("cannot find the player's built code (") + codeName + ") beside " +
                 here + " or in " + here + "/" SMSPLAY_DATA_FROM_BIN);
 }
