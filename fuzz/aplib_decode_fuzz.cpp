@@ -7,13 +7,13 @@
 //
 // Usage: aplib_decode_fuzz FUZZ-INPUT [WORK-FOLDER]   (the folder is not used)
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "aplib.hpp"
 #include "aplib_decoder.hpp"
 #include "fuzz_files.hpp"
+#include "harness.hpp"
 
 namespace {
 
@@ -23,10 +23,7 @@ using smsdecode::AplibLoader;
 constexpr size_t kLimit = size_t{1} << 20;  // output
 constexpr size_t kEncodeMost = 65536;       // data the encoder is run on
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "aplib_decode_fuzz: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { fuzzharness::fail("aplib_decode_fuzz", what); }
 
 // The data the loader writes, or nothing when the stream is refused.
 bool load(const Bytes& stream, AplibLoader loader, Bytes& data) {

@@ -10,13 +10,13 @@
 //
 // Usage: aplib_fuzz FUZZ-INPUT [WORK-FOLDER]   (the folder is not used)
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "aplib.hpp"
 #include "aplib_decoder.hpp"
 #include "fuzz_files.hpp"
+#include "harness.hpp"
 #include "lz_greedy.hpp"
 
 namespace {
@@ -27,10 +27,7 @@ using smsdecode::AplibLoader;
 // The greedy encoder's search grows with the data times the window.
 constexpr size_t kMost = 2048;
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "aplib_fuzz: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { fuzzharness::fail("aplib_fuzz", what); }
 
 void expectLoads(const Bytes& stream, AplibLoader loader, const Bytes& data, const char* which) {
   try {

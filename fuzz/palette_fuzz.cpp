@@ -12,21 +12,18 @@
 // so far have no choice is not the one it names.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "fuzz_files.hpp"
+#include "harness.hpp"
 #include "palette_choice.hpp"
 
 namespace {
 
-void fail(const std::string& what) {
-  std::fprintf(stderr, "palette_fuzz: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { fuzzharness::fail("palette_fuzz", what); }
 
 unsigned bits(uint64_t m) { return unsigned(__builtin_popcountll(m)); }
 

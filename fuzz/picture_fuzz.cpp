@@ -12,13 +12,13 @@
 // when a choice of two palettes found for its cells leaves a cell outside
 // its palette. Exit status 0 when the picture was taken, 1 when refused.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cell_colours.hpp"
 #include "cell_palettes.hpp"
 #include "fuzz_files.hpp"
+#include "harness.hpp"
 #include "palette_choice.hpp"
 #include "picture_plain.hpp"
 
@@ -26,10 +26,7 @@ namespace {
 
 using smsimage::PictureFaultKind;
 
-void fail(const std::string& what) {
-  std::fprintf(stderr, "picture_fuzz: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { fuzzharness::fail("picture_fuzz", what); }
 
 // Every band, checked for its place, as the plain reading's form.
 smsimage::PictureFault readBands(smsimage::PictureReader& reader, FILE* file, picturecheck::Plain& read) {

@@ -23,7 +23,6 @@
 // but the outputs of a run that succeeded is left in the folder.
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>

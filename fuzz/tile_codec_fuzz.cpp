@@ -20,7 +20,6 @@
 // Usage: FORMAT-CHECK_fuzz FUZZ-INPUT [IGNORED]
 // Exit status 0 when the check holds; abort() (a crash to the fuzzer) when not.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -30,6 +29,7 @@
 #include "bpp_tiles.hpp"
 #include "fuzz_files.hpp"
 #include "greedy_tiles.hpp"
+#include "harness.hpp"
 #include "stc0_decoder.hpp"
 #include "stc0compr.hpp"
 #include "stc4_decoder.hpp"
@@ -40,9 +40,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "%s: %s\n", TILE_CODEC_CHECK, what);
-  std::abort();
+  if (!holds) fuzzharness::fail(TILE_CODEC_CHECK, what);
 }
 
 Bytes whole(const Bytes& data, size_t unit) { return Bytes(data.begin(), data.end() - data.size() % unit); }

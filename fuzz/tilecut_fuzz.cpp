@@ -21,11 +21,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz_files.hpp"
+#include "harness.hpp"
 
 int tilecut_main(int argc, char** argv);
 
@@ -45,9 +45,8 @@ long long declaredPixels(const std::string& image) {
   return -1;
 }
 
-void fail(const char* what, long got) {
-  std::fprintf(stderr, "tilecut_fuzz: %s (got %ld)\n", what, got);
-  std::abort();
+[[noreturn]] void fail(const char* what, long got) {
+  fuzzharness::fail("tilecut_fuzz", std::string(what) + " (got " + std::to_string(got) + ")");
 }
 
 // A successful run must have left a complete output file.
@@ -71,28 +70,20 @@ int main(int argc, char** argv) {
   }
   const std::string input = fuzzfiles::readAll(argv[1]);
   const std::string folder = argv[2];
-  size_t at = 0;
-  const unsigned control = input.empty() ? 0 : uint8_t(input[at++]);
+  fuzzharness::Cursor in{input};
+  const unsigned control = in.byte();
   const bool palette = control & 1;
   const unsigned heightCount = (control >> 1) & 7;
 
   std::vector<std::string> texts = {"tilecut", folder + "/image",
                                     folder + (palette ? "/out.pal" : "/out.ptn")};
-  for (unsigned i = 0; i < heightCount; ++i) {
-    std::string height;
-    while (at < input.size() && input[at] != '\0' && height.size() < 15) height += input[at++];
-    if (at < input.size() && input[at] == '\0') ++at;
-    texts.push_back(height);
-  }
-  std::string image = input.substr(at);
+  for (unsigned i = 0; i < heightCount; ++i) texts.push_back(in.text());
+  std::string image = input.substr(in.at);
   if (control & 0x10) fuzzfiles::fixPngCrcs(image);
   fuzzfiles::writeAll(texts[1], image);
   std::remove(texts[2].c_str());
 
-  std::vector<char*> args;
-  for (std::string& t : texts) args.push_back(t.data());
-  args.push_back(nullptr);
-  const int status = tilecut_main(int(texts.size()), args.data());
+  const int status = fuzzharness::runMain(tilecut_main, texts);
   if (status != 0 && status != 1) fail("exit status other than 0 or 1", status);
   if (status == 0) checkSuccess(palette, texts[2], image);
   return status;

@@ -34,7 +34,6 @@
 // temporary file, an output of a failed run).
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>

@@ -7,11 +7,11 @@
 //
 // Usage: zx7_decode_fuzz FUZZ-INPUT [WORK-FOLDER]   (the folder is not used)
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz_files.hpp"
+#include "harness.hpp"
 #include "zx7.hpp"
 #include "zx7_decoder.hpp"
 
@@ -20,10 +20,7 @@ namespace {
 constexpr size_t kLimit = size_t{1} << 20;  // output
 constexpr size_t kEncodeMost = 65536;       // data the encoder is run on
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "zx7_decode_fuzz: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { fuzzharness::fail("zx7_decode_fuzz", what); }
 
 }  // namespace
 

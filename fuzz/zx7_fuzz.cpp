@@ -6,11 +6,11 @@
 //
 // Usage: zx7_fuzz FUZZ-INPUT [WORK-FOLDER]   (the folder is not used)
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz_files.hpp"
+#include "harness.hpp"
 #include "lz_greedy.hpp"
 #include "zx7.hpp"
 #include "zx7_decoder.hpp"
@@ -20,10 +20,7 @@ namespace {
 // The greedy encoder's search grows with the data times the window.
 constexpr size_t kMost = 4096;
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "zx7_fuzz: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { fuzzharness::fail("zx7_fuzz", what); }
 
 }  // namespace
 
