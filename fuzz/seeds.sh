@@ -163,6 +163,7 @@ tilemap_seed 257-cells-wide-stm '\x80\x00' "$work/257-wide.bmp"
 i=0
 for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/image/*; do
   [[ -f $f && $(stat -c %s "$f") -le 16384 ]] || continue
+  cp "$f" "$out/picture/"
   headers=('\x00\x00' '\x01\x00' '\xc1\x00' '\x21\x00' '\x14\x0c' '\x08\x00')
   tilemap_seed "fixture-$i" "${headers[i % 6]}" "$f"
   i=$((i + 1))
@@ -181,9 +182,6 @@ for f in "$work/kinds"/*; do
   i=$((i + 1))
 done
 tilemap_seed kind-palette-in '\x01\x80' "$work/palette-section" "$work/kinds/png-rgb8.png"
-for f in "$fixtures"/interop/*.bmp "$fixtures"/interop/*.png "$fixtures"/real/image/*; do
-  [[ -f $f && $(stat -c %s "$f") -le 16384 ]] && cp "$f" "$out/picture/"
-done
 
 # Cells' colour sets: two halves of 16 that a first fit mixes up, 17
 # colours in a cell, 32 colours with transparency.
