@@ -8,17 +8,13 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <tuple>
 
+#include "palette_oracle.hpp"
 #include "tilemap_expect.hpp"
 
 namespace tilemapcheck {
 
 namespace {
-
-// Beyond this many sets that no other holds, trying every assignment is
-// left to the tests.
-constexpr size_t mostSetsTried = 16;
 
 unsigned levelNearest(uint8_t v, unsigned step) {
   unsigned best = 0;
@@ -27,8 +23,6 @@ unsigned levelNearest(uint8_t v, unsigned step) {
   }
   return best;
 }
-
-unsigned bits(uint64_t m) { return unsigned(__builtin_popcountll(m)); }
 
 // Each pixel's colour key: its nearest console colour, or transparency.
 constexpr unsigned transparentKey = 0x10000;
@@ -59,40 +53,10 @@ CellSets cellSets(const Picture& p, bool gameGear) {
   return c;
 }
 
-bool assignable(const std::vector<uint64_t>& sets, size_t at, uint64_t a, uint64_t b,
-                std::set<std::tuple<size_t, uint64_t, uint64_t>>& refuted) {
-  if (at == sets.size()) return true;
-  if (refuted.count({at, a, b}) != 0) return false;
-  const uint64_t s = sets[at];
-  const bool found = ((s & ~a) == 0 || (s & ~b) == 0)
-                         ? assignable(sets, at + 1, a, b, refuted)
-                         : (bits(a | s) <= 16 && assignable(sets, at + 1, a | s, b, refuted)) ||
-                               (bits(b | s) <= 16 && assignable(sets, at + 1, a, b | s, refuted));
-  if (!found) refuted.insert({at, a, b});
-  return found;
-}
-
 // 1: a choice exists; 0: none; -1: too many sets to try here.
 int choiceExists(const CellSets& c) {
   if (c.colours + (c.transparent != 0 ? 2 : 0) > 32) return 0;
-  std::vector<uint64_t> distinct;
-  for (const uint64_t s : c.sets) {
-    if (bits(s | c.transparent) > 16) return 0;
-    if (std::find(distinct.begin(), distinct.end(), s | c.transparent) == distinct.end()) {
-      distinct.push_back(s | c.transparent);
-    }
-  }
-  std::vector<uint64_t> most;
-  for (const uint64_t s : distinct) {
-    if (std::none_of(distinct.begin(), distinct.end(),
-                     [&](uint64_t t) { return t != s && (s & ~t) == 0; })) {
-      most.push_back(s);
-    }
-  }
-  if (most.size() > mostSetsTried) return -1;
-  std::sort(most.begin(), most.end(), [](uint64_t x, uint64_t y) { return bits(x) > bits(y); });
-  std::set<std::tuple<size_t, uint64_t, uint64_t>> refuted;
-  return assignable(most, 0, c.transparent, c.transparent, refuted) ? 1 : 0;
+  return paletteoracle::choiceFor(c.sets, c.sets.size(), c.transparent, 16);
 }
 
 // The most tiles the cells can make: one for each cell whose colours, pixel
