@@ -6,7 +6,6 @@ namespace smsview {
 
 namespace {
 
-constexpr int defaultWidth = 32;
 constexpr std::size_t mostColourBytes = 256;  // a colour table of 256 entries
 constexpr std::size_t gameGearPalettes[] = {32, 64};
 
@@ -39,24 +38,13 @@ Fault tooManyRows(const std::string& path, int width) {
   return f;
 }
 
-std::vector<uint16_t> entriesOf(const std::vector<uint8_t>& bytes) {
-  std::vector<uint16_t> entries(bytes.size() / 2);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-  }
-  return entries;
-}
-
 Fault readPlainNames(const Options& o, common::Input& input, Art& art) {
-  art.width = o.width ? o.width : defaultWidth;
   const std::size_t limit = 2 * std::size_t(art.width) * mostRows;
   std::vector<uint8_t> bytes;
   if (Fault f = readWithin(input, limit, "name-table", tooManyRows(o.names, art.width), bytes)) {
     return f;
   }
-  if (bytes.size() % 2 != 0) return fault(Why::oddNames, o.names);
-  art.entries = entriesOf(bytes);
-  return {};
+  return entriesFrom(o.names, bytes, art.entries);
 }
 
 // With .stmcompr, the width is the stream's own; a --width that says
@@ -68,7 +56,6 @@ Fault readPackedNames(const Options& o, const std::string& packing, common::Inpu
   const std::size_t limit = mostPackedNameBytes(mostEntries);
   const Fault tooLarge = tooLong(o.names, packing, limit, std::to_string(mostEntries) + " entries");
   if (Fault f = readWithin(input, limit, "name-table", tooLarge, bytes)) return f;
-  art.width = o.width ? o.width : defaultWidth;
   if (Fault f = unpackNames(o.names, packing, bytes, mostEntries, art.entries, art.width)) return f;
   if (packingHoldsWidth(packing) && o.width && o.width != art.width) {
     Fault f = fault(Why::streamWidth, o.names, o.widthText);
@@ -83,7 +70,7 @@ Fault readPatterns(const Options& o, common::Input& input, Art& art) {
   const std::string packing = patternPacking(o.patterns);
   const Fault tooLarge = fault(Why::tooManyTiles, o.patterns);
   if (packing.empty()) {
-    return readWithin(input, mostTiles * tileBytes, "pattern", tooLarge, art.patterns);
+    return readWithin(input, mostPatternBytes, "pattern", tooLarge, art.patterns);
   }
   std::vector<uint8_t> bytes;
   const std::size_t limit = mostPackedPatternBytes(packing);
@@ -92,7 +79,7 @@ Fault readPatterns(const Options& o, common::Input& input, Art& art) {
   if (Fault f = unpackPatterns(o.patterns, packing, bytes, o.color0, o.color1, art.patterns)) {
     return f;
   }
-  if (art.patterns.size() > mostTiles * tileBytes) return tooLarge;
+  if (art.patterns.size() > mostPatternBytes) return tooLarge;
   return {};
 }
 
@@ -134,6 +121,7 @@ Fault openInputs(const Options& o, Inputs& in) {
 
 Fault readArt(const Options& o, Inputs& in, Art& art) {
   const std::string packing = namePacking(o.names);
+  if (o.width) art.width = o.width;
   Fault f = packing.empty() ? readPlainNames(o, in.names, art)
                             : readPackedNames(o, packing, in.names, art);
   if (f) return f;

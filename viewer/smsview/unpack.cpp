@@ -13,8 +13,6 @@ namespace smsview {
 
 namespace {
 
-constexpr std::size_t mostPatternBytes = mostTiles * tileBytes;
-
 Fault unpackFault(const std::string& path, const std::string& packing, std::size_t at,
                   const std::string& reason) {
   Fault f = fault(Why::unpack, path, packing);
@@ -54,15 +52,16 @@ std::vector<uint8_t> loaded(TileFormat format, const std::vector<uint8_t>& file,
   return file;
 }
 
-std::vector<uint16_t> entriesOf(const std::vector<uint8_t>& bytes) {
-  std::vector<uint16_t> entries(bytes.size() / 2);
+}  // namespace
+
+Fault entriesFrom(const std::string& path, const std::vector<uint8_t>& bytes, std::vector<uint16_t>& entries) {
+  if (bytes.size() % 2 != 0) return fault(Why::oddNames, path);
+  entries.resize(bytes.size() / 2);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     entries[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
   }
-  return entries;
+  return {};
 }
-
-}  // namespace
 
 std::string patternPacking(const std::string& path) {
   const TileFormat format = tileFormatOf(path);
@@ -114,9 +113,7 @@ Fault unpackNames(const std::string& path, const std::string& packing,
                                      : smsdecode::decodeAplib(file, smsdecode::AplibLoader::Ram, most);
   });
   if (f || format == MapFormat::stm) return f;
-  if (bytes.size() % 2 != 0) return fault(Why::oddNames, path);
-  entries = entriesOf(bytes);
-  return {};
+  return entriesFrom(path, bytes, entries);
 }
 
 }  // namespace smsview

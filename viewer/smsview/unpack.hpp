@@ -14,6 +14,7 @@ namespace smsview {
 
 constexpr std::size_t mostTiles = 512;  // every tile number of the VDP
 constexpr std::size_t tileBytes = 32;
+constexpr std::size_t mostPatternBytes = mostTiles * tileBytes;
 constexpr long mostRows = 2048;         // 16384 pixels, the tallest picture tilemap reads
 
 // The suffix of a compressed pattern or name-table file, or "" for a plain
@@ -36,6 +37,10 @@ std::size_t mostPackedNameBytes(std::size_t entries);
 Fault unpackPatterns(const std::string& path, const std::string& packing,
                      const std::vector<uint8_t>& file, int color0, int color1,
                      std::vector<uint8_t>& tiles);
+
+// The little-endian 16-bit entries of a plain name table's bytes;
+// Why::oddNames for an odd count.
+Fault entriesFrom(const std::string& path, const std::vector<uint8_t>& bytes, std::vector<uint16_t>& entries);
 
 // The entries of a compressed name table, and its width when the format
 // holds one; at most `mostEntries` of them (Why::unpack past that).
