@@ -52,7 +52,6 @@ Fault takeWidth(const std::string& value, Options& o) {
 
 Fault takeAt(const std::string& value, Options& o) {
   if (!cell(value, o.atX, o.atY)) return fault(Why::badAt, "", value);
-  o.atGiven = true;
   o.atText = value;
   return {};
 }
@@ -68,7 +67,6 @@ Fault takeColors(const std::string& value, Options& o) {
   }
   o.color0 = int(a);
   o.color1 = int(b);
-  o.colorsText = value;
   return {};
 }
 

@@ -17,12 +17,10 @@ struct Options {
   int base = -1;       // -1: worked out from the name table
   int width = 0;       // 0: not given
   std::string widthText;
-  bool atGiven = false;
   long atX = 0, atY = 0;
   std::string atText;
   bool gameGear = false;
   int color0 = -1, color1 = -1;  // --1bpp: a .1bpp pattern file's two values
-  std::string colorsText;
   bool help = false, version = false;  // answered before anything else is read
 };
 
