@@ -1,14 +1,11 @@
 #include "emulator.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 #include "input_file.hpp"
 #include "mame.hpp"
+#include "outputs.hpp"
 #include "process.hpp"
 #include "temp_folder.hpp"
 
@@ -22,35 +19,15 @@ constexpr int framesForPicture = 600;   // the plugin's: 10 emulated seconds
 constexpr std::size_t logLines = 10;
 constexpr std::size_t mostFrameBytes = 1 << 22;
 
-Fault temporary(const common::Failure& io) {
-  Fault f = fault(Why::temporary);
-  f.io = io;
-  return f;
-}
-
-Fault writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return temporary(common::failure(common::Step::create, path, errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      const int error = put < 0 ? errno : EIO;
-      close(fd);
-      return temporary(common::failure(common::Step::write, path, error));
-    }
-    done += std::size_t(put);
-  }
-  if (close(fd) != 0) return temporary(common::failure(common::Step::write, path, errno));
-  return {};
-}
-
 // A temporary folder with the image in it.
 Fault stage(common::TempFolder& work, const std::vector<uint8_t>& rom, std::string& romPath) {
-  if (common::Failure f = work.make("smsview")) return temporary(f);
+  if (common::Failure f = work.make("smsview")) return fault(Why::temporary, f);
   romPath = work.file("view.sms");
-  return writeFile(romPath, rom);
+  common::Outputs staged("smsview");
+  staged.add(romPath);
+  if (common::Failure f = staged.prepare()) return fault(Why::temporary, f);
+  if (common::Failure f = staged.writeWhole({rom})) return fault(Why::temporary, f);
+  return {};
 }
 
 Fault withLog(Fault f, const std::string& log) {
@@ -60,9 +37,7 @@ Fault withLog(Fault f, const std::string& log) {
 
 Fault run(const common::Launch& launch, common::Ended& ended) {
   if (common::Failure f = common::runHelper(launch, ended)) {
-    Fault start = fault(Why::emulatorStart);
-    start.io = f;
-    return withLog(start, launch.log);
+    return withLog(fault(Why::emulatorStart, f), launch.log);
   }
   return {};
 }

@@ -69,4 +69,12 @@ inline Fault fault(Why why, const std::string& path = "", const std::string& tex
   return f;
 }
 
+// A fault of a step on a file (an output, the temporary folder, the
+// emulator's start) that `io` says.
+inline Fault fault(Why why, const common::Failure& io) {
+  Fault f = fault(why);
+  f.io = io;
+  return f;
+}
+
 }  // namespace smsview

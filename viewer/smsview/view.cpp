@@ -19,12 +19,6 @@ namespace {
 
 void say(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
-Fault outputFault(const common::Failure& io) {
-  Fault f = fault(Why::output);
-  f.io = io;
-  return f;
-}
-
 // The tiles that land below the name table; a warning when some do not.
 std::vector<uint8_t> patternsLoaded(const Options& o, const Art& art, int base) {
   const std::size_t room = std::size_t(firstTileNotLoaded - base) * tileBytes;
@@ -41,20 +35,15 @@ std::vector<uint8_t> colourRam(const Art& art, bool gameGear) {
   return bytes;
 }
 
-struct Outputs {
-  common::Outputs files{"smsview"};
-  long rom = -1, screenshot = -1;
-};
-
 // Every output checked against the inputs and each other before anything
-// runs.
-Fault prepareOutputs(const Options& o, const Inputs& in, Outputs& out) {
-  if (!o.rom.empty()) out.rom = long(out.files.add(o.rom));
-  if (!o.screenshot.empty()) out.screenshot = long(out.files.add(o.screenshot));
+// runs: the ROM first, then the screenshot, as their contents are given.
+Fault prepareOutputs(const Options& o, const Inputs& in, common::Outputs& out) {
+  if (!o.rom.empty()) out.add(o.rom);
+  if (!o.screenshot.empty()) out.add(o.screenshot);
   const std::vector<common::Outputs::Named> named = {{o.patterns, in.patterns.id()},
                                                      {o.palette, in.palette.id()},
                                                      {o.names, in.names.id()}};
-  if (common::Failure f = out.files.prepare(named)) return outputFault(f);
+  if (common::Failure f = out.prepare(named)) return fault(Why::output, f);
   return {};
 }
 
@@ -79,7 +68,7 @@ Fault takeScreenshot(const Options& o, const MapPart& part, const std::string& d
   Frame frame;
   if (Fault f = screenshot(machine, dataFolder, rom, frame)) return f;
   png = pngOf(pictureOf(frame, machine, part));
-  if (png.empty()) return outputFault(common::failure(common::Step::write, o.screenshot, ENOMEM));
+  if (png.empty()) return fault(Why::output, common::failure(common::Step::write, o.screenshot, ENOMEM));
   return {};
 }
 
@@ -99,7 +88,7 @@ Fault view(const Options& o) {
   MapPart part;
   if (Fault f = openInputs(o, in)) return f;
   if (Fault f = readAndPlace(o, in, art, part)) return f;
-  Outputs out;
+  common::Outputs out{"smsview"};
   if (Fault f = prepareOutputs(o, in, out)) return f;
   std::string dataFolder;
   if (Fault f = findDataFolder(dataFolder)) return f;
@@ -110,9 +99,9 @@ Fault view(const Options& o) {
   }
   if (o.rom.empty() && o.screenshot.empty()) return openWindow(machineFor(o.gameGear), rom);
   std::vector<std::vector<uint8_t>> contents;
-  if (out.rom >= 0) contents.push_back(rom);
-  if (out.screenshot >= 0) contents.push_back(png);
-  if (common::Failure f = out.files.writeWhole(contents)) return outputFault(f);
+  if (!o.rom.empty()) contents.push_back(rom);
+  if (!o.screenshot.empty()) contents.push_back(png);
+  if (common::Failure f = out.writeWhole(contents)) return fault(Why::output, f);
   return {};
 }
 
