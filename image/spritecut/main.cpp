@@ -6,7 +6,6 @@
 // or the sheet); the sheet read and cut; every output written, or none;
 // then the warnings.
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -17,7 +16,6 @@
 namespace {
 
 using common::Failure;
-using common::Step;
 using spritecut::Options;
 using spritecut::Refusal;
 

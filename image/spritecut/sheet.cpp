@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "cell_colours.hpp"
 #include "picture_words.hpp"
@@ -56,7 +55,7 @@ Refusal byIndices(const CellColours& picture, Sheet& sheet) {
 // Each colour number's entry: 0 for the transparent one, the opaque ones
 // 1, 2, ... in the order first met.
 Refusal byColours(CellColours& picture, const std::string& path, Sheet& sheet) {
-  if (picture.indexed) smsimage::numberColours(picture);
+  smsimage::numberColours(picture);
   const size_t opaque = picture.opaqueColours();
   if (opaque > 15) {
     return refusal(path, smsimage::plural(opaque, "opaque colour") +
