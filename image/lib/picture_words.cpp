@@ -8,9 +8,6 @@ namespace {
 
 std::string number(uint64_t n) { return std::to_string(n); }
 
-std::string positionOf(int32_t x, int32_t y) {
-  return "x " + std::to_string(x) + ", y " + std::to_string(y);
-}
 
 std::string bitmapKindReason(const PictureFault& f, const std::string& program) {
   switch (f.kind) {
@@ -48,6 +45,10 @@ std::string bitmapKindReason(const PictureFault& f, const std::string& program) 
 }
 
 }  // namespace
+
+std::string positionOf(long long x, long long y) {
+  return "x " + std::to_string(x) + ", y " + std::to_string(y);
+}
 
 std::string pictureFaultReason(const PictureFault& f, const std::string& program) {
   switch (f.kind) {

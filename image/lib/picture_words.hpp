@@ -19,6 +19,9 @@ std::string pictureFaultReason(const PictureFault& fault, const std::string& pro
 // channel".
 std::string movedColoursWarning(const CellColours& picture);
 
+// "x 8, y 16": a pixel's or a cell's place, as the messages give it.
+std::string positionOf(long long x, long long y);
+
 // "1 colour", "2 colours".
 std::string plural(size_t n, const char* word);
 

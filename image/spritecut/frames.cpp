@@ -4,6 +4,7 @@
 // show: 64 sprites, offsets that fit a signed byte.
 #include <algorithm>
 
+#include "picture_words.hpp"
 #include "spritecut.hpp"
 
 namespace spritecut {
@@ -18,8 +19,7 @@ constexpr int32_t lowestDx = -127, highestDx = 127;
 constexpr int32_t lowestDy = -128, highestDy = 127;
 
 std::string spriteAt(size_t frame, const Place& p) {
-  return "frame " + std::to_string(frame) + ", sprite at x " + std::to_string(p.x) + ", y " +
-         std::to_string(p.y);
+  return "frame " + std::to_string(frame) + ", sprite at " + smsimage::positionOf(p.x, p.y);
 }
 
 Refusal checkFrame(const std::string& path, size_t frame, const std::vector<Place>& places,

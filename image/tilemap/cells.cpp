@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pattern.hpp"
+#include "picture_words.hpp"
 #include "tile_table.hpp"
 #include "tilemap.hpp"
 
@@ -49,7 +50,7 @@ bool cutByIndex(const CellColours& picture, const std::string& path, int32_t x, 
                 Cut& cut) {
   const Half half = halfOf(picture, x, y);
   if (half == Half::mixed) {
-    fail(path, "the cell at x " + std::to_string(x) + ", y " + std::to_string(y) +
+    fail(path, "the cell at " + smsimage::positionOf(x, y) +
                    " mixes indices 0-15 and 16-31 (background and sprite palettes)");
     return false;
   }

@@ -13,14 +13,14 @@ using smsimage::CellColours;
 
 std::string cellAt(const CellColours& picture, size_t cell) {
   const size_t across = size_t(picture.cellsAcross());
-  return "x " + std::to_string(8 * (cell % across)) + ", y " + std::to_string(8 * (cell / across));
+  return smsimage::positionOf(8 * (cell % across), 8 * (cell / across));
 }
 
 
 int refuseMoved(const Options& o, const CellColours& picture) {
   const smsimage::Rgba& c = picture.firstMovedFrom;
-  return fail(o.image, "the pixel at x " + std::to_string(picture.firstMovedX) + ", y " +
-                           std::to_string(picture.firstMovedY) + " is " +
+  return fail(o.image, "the pixel at " + smsimage::positionOf(picture.firstMovedX, picture.firstMovedY) +
+                           " is " +
                            smsimage::colourName(c.r, c.g, c.b) + ", not a " +
                            smsimage::consoleName(picture.console) + " colour (the nearest is " +
                            smsimage::colourName(picture.console,
@@ -52,7 +52,7 @@ int fitGiven(const Options& o, const std::vector<smsimage::ConsoleColour>& given
   smsimage::GivenFit fit = smsimage::fitGivenPalettes(picture, given);
   if (fit.missingColour >= 0) {
     const smsimage::PictureColour& c = picture.colours[size_t(fit.missingColour)];
-    return fail(o.image, "the pixel at x " + std::to_string(c.x) + ", y " + std::to_string(c.y) +
+    return fail(o.image, "the pixel at " + smsimage::positionOf(c.x, c.y) +
                              " has the colour " + smsimage::colourName(picture.console, c.colour) +
                              ", which " + *o.paletteIn + " does not hold");
   }
