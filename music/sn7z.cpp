@@ -21,10 +21,9 @@ constexpr std::uint64_t most_time_percent = 147;
 // has slower frames, as much as its slowest with the form's own cost.
 constexpr std::uint32_t frame_limit = 2300;
 
-result failed(problem what, std::size_t offset = 0) {
+result failed(problem what) {
   result r;
   r.failure = what;
-  r.offset = offset;
   return r;
 }
 
@@ -33,7 +32,6 @@ result failed(problem what, std::size_t offset = 0) {
 struct plain_facts {
   std::uint32_t loop = no_loop;
   problem failure = problem::none;
-  std::size_t offset = 0;
 };
 
 plain_facts check_plain(const plain_stream& plain) {
@@ -47,7 +45,6 @@ plain_facts check_plain(const plain_stream& plain) {
   for (std::size_t at = 0; at < plain.count; ++at) {
     if (!is_write(plain.codes[at]) && !is_wait(plain.codes[at])) {
       facts.failure = problem::code_unknown;
-      facts.offset = at + 2;
       return facts;
     }
   }
@@ -71,13 +68,13 @@ attempt make(const unsigned char* codes, std::size_t count, std::uint32_t loop, 
              std::uint32_t weight) {
   attempt a;
   a.items = parse(codes, count, limits, weight);
-  a.out = lay_out(codes, count, a.items, loop);
+  a.out = lay_out(codes, a.items, loop);
   if (!a.out.entry_fits && loop != no_loop) {
     // An entry too far from what it plays: no reference across the loop point.
     limits.covers.push_back({loop, loop});
     sort_ranges(limits.covers);
     a.items = parse(codes, count, limits, weight);
-    a.out = lay_out(codes, count, a.items, loop);
+    a.out = lay_out(codes, a.items, loop);
   }
   if (a.out.entry_fits && a.out.loop_fits) a.plays = compressed_cost(a.out.bytes, loop, frame_limit, a.cost);
   return a;
@@ -151,7 +148,7 @@ bool slow_frames(const attempt& a, restrictions& limits) {
 constexpr std::uint32_t most_expanded = 1024;
 constexpr std::size_t most_growth = 200;
 
-bool expand_slow(const unsigned char* codes, std::size_t count, std::uint32_t loop, attempt& a) {
+bool expand_slow(const unsigned char* codes, std::uint32_t loop, attempt& a) {
   std::uint32_t limit = slow_limit(a.cost);
   std::vector<bool> expand(a.items.size(), false);
   bool any = false;
@@ -177,7 +174,7 @@ bool expand_slow(const unsigned char* codes, std::size_t count, std::uint32_t lo
   }
   attempt b;
   b.items = std::move(items);
-  b.out = lay_out(codes, count, b.items, loop);
+  b.out = lay_out(codes, b.items, loop);
   if (!b.out.entry_fits || !b.out.loop_fits) return false;
   if (b.out.bytes.size() > a.out.bytes.size() + a.out.bytes.size() / most_growth) return false;
   b.plays = compressed_cost(b.out.bytes, loop, frame_limit, b.cost);
@@ -220,7 +217,7 @@ attempt fitted(const unsigned char* codes, std::size_t count, std::uint32_t loop
     weight = high;
   }
   for (int round = 0; round < 16 && best.plays; ++round) {
-    if (expand_slow(codes, count, loop, best)) break;
+    if (expand_slow(codes, loop, best)) break;
     if (!slow_frames(best, limits)) break;
     best = attempt_at(weight);
   }
@@ -232,7 +229,7 @@ result compressed(const plain_stream& plain, std::uint32_t loop) {
   std::size_t count = plain.count;
   playing_cost plain_time = plain_cost(codes, count, loop);
   attempt a = fitted(codes, count, loop, plain_time);
-  if (!a.out.loop_fits || !a.out.entry_fits) return failed(problem::loop_too_far, loop == no_loop ? 0 : loop + 2);
+  if (!a.out.loop_fits || !a.out.entry_fits) return failed(problem::loop_too_far);
   result r;
   if (a.plays && fast_enough(a, plain_time) && a.out.bytes.size() < count + 3) {
     r.bytes = std::move(a.out.bytes);
@@ -250,21 +247,12 @@ result compressed(const plain_stream& plain, std::uint32_t loop) {
 
 result compress(const plain_stream& plain) {
   plain_facts facts = check_plain(plain);
-  if (facts.failure != problem::none) return failed(facts.failure, facts.offset);
+  if (facts.failure != problem::none) return failed(facts.failure);
   try {
     return compressed(plain, facts.loop);
   } catch (const std::bad_alloc&) {
     return failed(problem::out_of_memory);
   }
-}
-
-result compress(const unsigned char* plain, std::size_t length) {
-  if (length < 3 || plain[length - 1] != end_code) return failed(problem::not_sn7);
-  plain_stream pieces;
-  pieces.loop_word = plain[0] | plain[1] << 8;
-  pieces.codes = plain + 2;
-  pieces.count = length - 3;
-  return compress(pieces);
 }
 
 }  // namespace sn7z

@@ -38,11 +38,10 @@ constexpr unsigned char end_code = 0x60;
 constexpr bool is_write(unsigned char code) { return code < 0x40 || code >= 0x80; }
 constexpr bool is_wait(unsigned char code) { return code >= 0x40 && code <= 0x4F; }
 
-// What the encoder could not do, with the offset in the plain stream it
-// concerns (0 when none does).
+// What the encoder could not do.
 enum class problem {
   none,
-  not_sn7,        // shorter than 3 bytes, no end code as its last byte, or a loop word that points nowhere
+  not_sn7,        // a loop word that points nowhere, or more codes than a stream can hold
   code_unknown,   // a code 0x50-0x5F or 0x61-0x7F, or an end code before the last byte
   loop_too_far,   // the loop's place in the compressed stream does not fit its loop word
   out_of_memory,
@@ -52,7 +51,6 @@ struct result {
   std::vector<unsigned char> bytes;  // the stream to write: compressed, or the plain one
                                      // when compressing would not make it smaller
   problem failure = problem::none;
-  std::size_t offset = 0;
 };
 
 // A plain sn7 stream in its pieces: the value of its loop word, and its
@@ -63,9 +61,7 @@ struct plain_stream {
   std::size_t count = 0;
 };
 
-// The compressed form of a plain sn7 stream (loop word, codes, end code),
-// whole or in its pieces.
-result compress(const unsigned char* plain, std::size_t length);
+// The compressed form of a plain sn7 stream, given in its pieces.
 result compress(const plain_stream& plain);
 
 }  // namespace sn7z

@@ -190,7 +190,7 @@ class stream_layout {
 
 }  // namespace
 
-laid_out lay_out(const unsigned char* codes, std::size_t, const std::vector<item>& items, std::uint32_t loop) {
+laid_out lay_out(const unsigned char* codes, const std::vector<item>& items, std::uint32_t loop) {
   return stream_layout(codes, items, loop).run();
 }
 

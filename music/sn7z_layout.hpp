@@ -19,9 +19,8 @@ struct laid_out {
   bool entry_fits = true;            // false: the loop's entry cannot reach what it must
 };
 
-// The stream of `items` over codes[0, count), looping to code `loop` (an
-// index into codes, or no_loop).
-laid_out lay_out(const unsigned char* codes, std::size_t count, const std::vector<item>& items,
-                 std::uint32_t loop);
+// The stream of `items` over the codes they cover (from code 0 on),
+// looping to code `loop` (an index into codes, or no_loop).
+laid_out lay_out(const unsigned char* codes, const std::vector<item>& items, std::uint32_t loop);
 
 }  // namespace sn7z
