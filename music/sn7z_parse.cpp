@@ -305,8 +305,8 @@ class path_search {
     for (std::uint32_t j = static_cast<std::uint32_t>(head); j != none && j + window >= p && tried < tries_;
          j = chain_[j & chain_mask_], ++tried) {
       if (four(codes_ + j) != four(codes_ + p)) continue;
-      std::uint32_t length = common_length(codes_ + j, codes_ + p, std::min(p - j, limit));
       if (!starts_item(p, j)) continue;
+      std::uint32_t length = common_length(codes_ + j, codes_ + p, std::min(p - j, limit));
       made m = try_source(p, j, length);
       reach = std::max(reach, m.reach);
       most = std::max(most, m.waits);
