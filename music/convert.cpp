@@ -57,8 +57,6 @@ command_stream find_stream(const vgm_data& file, const press_options& options) {
   return stream;
 }
 
-bool is_wait_code(unsigned char code) { return (code & 0xE0) == 0x40; }
-
 // Whether a clock is within 0.5 % of a console's.
 bool near(std::uint32_t clock, std::uint32_t console) {
   std::uint32_t apart = clock > console ? clock - console : console - clock;
@@ -125,14 +123,14 @@ tune_failure convert_vgm(const char* vgm_path, const vgm_data& vgm, const press_
     // A loop without a wait code would keep a player in one frame for ever.
     const unsigned char* loop = sn7.codes.data.get() + loop_codes;
     const unsigned char* end = sn7.codes.data.get() + sn7.codes_length;
-    if (std::none_of(loop, end, is_wait_code)) return {tune_fault::loop_without_wait, vgm_path};
+    if (std::none_of(loop, end, is_sn7_wait)) return {tune_fault::loop_without_wait, vgm_path};
     sn7.loop_word[0] = static_cast<unsigned char>((2 + loop_codes) & 0xFF);
     sn7.loop_word[1] = static_cast<unsigned char>((2 + loop_codes) >> 8);
   } else if (load_le32(vgm.bytes.data.get() + 0x1C) != 0) {
     print_text("warning, the loop point was not met.\n");
   }
   const unsigned char* codes = sn7.codes.data.get();
-  if (std::all_of(codes, codes + sn7.codes_length, is_wait_code))
+  if (std::all_of(codes, codes + sn7.codes_length, is_sn7_wait))
     print_text("no command of the tune writes the sound generator: the stream is silence\n");
   return {};
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-bool is_wait(unsigned char code) { return (code & 0xE0) == 0x40; }
 bool is_data(unsigned char code) { return code < 0x40; }
 
 // Register 0, 2 or 4 (a tone's period) of a latch byte's bits 6-4, else -1.
@@ -43,7 +42,7 @@ void retune_codes(sn7_stream& sn7, std::size_t& loop_codes, std::uint32_t from_c
   for (std::size_t i = 0; i < length; ++i) {
     if (i == loop_codes) new_loop = static_cast<std::size_t>(put - out.data.get());
     unsigned char code = in[i];
-    if (is_wait(code)) {
+    if (is_sn7_wait(code)) {
       *put++ = code;
       continue;
     }

@@ -105,6 +105,8 @@ struct sn7_stream {
   std::size_t codes_length = 0;
 };
 constexpr unsigned char sn7_end_code = 0x60;
+// A wait code of the plain stream (0x40-0x5F).
+constexpr bool is_sn7_wait(unsigned char code) { return (code & 0xE0) == 0x40; }
 tune_failure convert_vgm(const char* vgm_path, const vgm_data& vgm, const press_options& options,
                          sn7_stream& sn7);
 
