@@ -129,7 +129,7 @@ bool answered(int argc, char** argv, int& status) {
 }
 
 double tuneSeconds(const Sn7Stream& stream) {
-  return std::min(maxSeconds, static_cast<double>(sn7Frames(stream)) / framesPerSecond);
+  return std::min(maxSeconds, static_cast<double>(stream.frames) / framesPerSecond);
 }
 
 // The tune opened, then the outputs checked against it and each other,

@@ -37,15 +37,23 @@ void checkCodes(const std::vector<uint8_t>& bytes, const std::string& path) {
   }
 }
 
-void checkLoop(const Sn7Stream& s, const std::string& path) {
-  if (s.loop == 0) return;
-  if (s.loop < 2) malformed(path, "loop word " + std::to_string(s.loop) + " points into itself");
-  if (s.loop >= s.bytes.size())
-    malformed(path, "loop word " + std::to_string(s.loop) + " past the end of its " +
-                        std::to_string(s.bytes.size()) + " bytes");
-  for (size_t at = s.loop; at + 1 < s.bytes.size(); ++at)
-    if (isWait(s.bytes[at])) return;
+void checkLoop(const std::vector<uint8_t>& bytes, unsigned loop, const std::string& path) {
+  if (loop == 0) return;
+  if (loop < 2) malformed(path, "loop word " + std::to_string(loop) + " points into itself");
+  if (loop >= bytes.size())
+    malformed(path, "loop word " + std::to_string(loop) + " past the end of its " +
+                        std::to_string(bytes.size()) + " bytes");
+  for (size_t at = loop; at + 1 < bytes.size(); ++at)
+    if (isWait(bytes[at])) return;
   throw Failure("the loop holds no wait, the console would hang in it: " + path);
+}
+
+// Frames a plain stream plays before its end code (see sn7_stream.hpp).
+uint64_t plainFrames(const std::vector<uint8_t>& bytes, unsigned loop) {
+  uint64_t frames = loop ? 0 : 1;  // the closing silence's frame
+  for (size_t at = 2; at + 1 < bytes.size(); ++at)
+    if (isWait(bytes[at])) frames += (bytes[at] & 0x1F) + 1;
+  return frames;
 }
 
 }  // namespace
@@ -79,23 +87,14 @@ Sn7Stream readSn7(common::Input& input) {
   Sn7Stream s;
   s.bytes = readStream(input);
   if (isSn7z(s.bytes)) {
-    s.compressed = true;
-    s.loop = s.bytes.size() >= 4 ? s.bytes[2] | s.bytes[3] << 8 : 0;
-    s.compressedFrames = checkSn7z(s.bytes, path);
+    s.frames = checkSn7z(s.bytes, path);
     return s;
   }
   if (s.bytes.size() < 3) malformed(path, "shorter than 3 bytes");
   if (s.bytes.back() != endCode) malformed(path, "no end code 0x60 as its last byte");
-  s.loop = s.bytes[0] | s.bytes[1] << 8;
+  const unsigned loop = s.bytes[0] | s.bytes[1] << 8;
   checkCodes(s.bytes, path);
-  checkLoop(s, path);
+  checkLoop(s.bytes, loop, path);
+  s.frames = plainFrames(s.bytes, loop);
   return s;
-}
-
-uint64_t sn7Frames(const Sn7Stream& stream) {
-  if (stream.compressed) return stream.compressedFrames;
-  uint64_t frames = stream.loop ? 0 : 1;  // the closing silence's frame
-  for (size_t at = 2; at + 1 < stream.bytes.size(); ++at)
-    if (isWait(stream.bytes[at])) frames += (stream.bytes[at] & 0x1F) + 1;
-  return frames;
 }

@@ -10,17 +10,13 @@
 #include "input_file.hpp"
 
 struct Sn7Stream {
-  std::vector<uint8_t> bytes;
-  unsigned loop = 0;  // the loop word: offset of the loop, 0 = none
-  bool compressed = false;       // the compressed form (sn7z), told by its mark
-  uint64_t compressedFrames = 0;  // its frames, as sn7Frames counts them
+  std::vector<uint8_t> bytes;  // plain, or the compressed form (sn7z), told by its mark
+  // Frames the tune plays before the end code: the intro and one pass of
+  // the loop; or, with no loop, the whole tune and the frame of its
+  // closing silence.
+  uint64_t frames = 0;
 };
 
 // Reads the opened input and checks it, in either form; throws Failure
 // naming it when it cannot be read or is malformed.
 Sn7Stream readSn7(common::Input& input);
-
-// Frames the tune plays before the end code: the intro and one pass of the
-// loop; or, with no loop, the whole tune and the frame of its closing
-// silence.
-uint64_t sn7Frames(const Sn7Stream& stream);
