@@ -16,10 +16,14 @@ constexpr size_t effectsMarkAt = 0x0018;  // "sn7 sfx ", then the table's addres
 constexpr char effectsMark[] = "sn7 sfx ";
 constexpr size_t effectsTableAt = effectsMarkAt + 8;
 
+void put16(std::vector<uint8_t>& image, size_t at, size_t value) {
+  image[at] = value & 0xFF;
+  image[at + 1] = (value >> 8) & 0xFF;
+}
+
 void placeTune(std::vector<uint8_t>& image, uint8_t bank, size_t address) {
   image[tuneAt] = bank;
-  image[tuneAt + 1] = address & 0xFF;
-  image[tuneAt + 2] = (address >> 8) & 0xFF;
+  put16(image, tuneAt + 1, address);
 }
 
 void checkCode(const std::vector<uint8_t>& code, const std::string& codePath) {
@@ -28,10 +32,8 @@ void checkCode(const std::vector<uint8_t>& code, const std::string& codePath) {
     throw Failure("not the player's built code (no \"sn7 tune\" mark at 0x0008): " + codePath);
 }
 
-void put16(std::vector<uint8_t>& image, size_t at, size_t value) {
-  image[at] = value & 0xFF;
-  image[at + 1] = (value >> 8) & 0xFF;
-}
+// The table of effect starts: (frame, address) each, and the closing 0xFFFF.
+size_t tableBytes(const std::vector<EffectStart>& starts) { return 4 * starts.size() + 2; }
 
 // The effects after the code at `at`: first the table of (frame, address),
 // by frame, ended by frame 0xFFFF; returns where the next byte goes.
@@ -41,7 +43,7 @@ size_t placeEffects(std::vector<uint8_t>& image, size_t at, const std::vector<st
                    [](const EffectStart& a, const EffectStart& b) { return a.frame < b.frame; });
   put16(image, effectsTableAt, at);
   size_t table = at;
-  at += 4 * starts.size() + 2;
+  at += tableBytes(starts);
   std::vector<size_t> placed;
   for (const std::vector<uint8_t>& e : effects) {
     placed.push_back(at);
@@ -59,7 +61,7 @@ size_t placeEffects(std::vector<uint8_t>& image, size_t at, const std::vector<st
 
 size_t effectBytes(const std::vector<std::vector<uint8_t>>& effects, const std::vector<EffectStart>& starts) {
   if (starts.empty()) return 0;
-  size_t bytes = 4 * starts.size() + 2;
+  size_t bytes = tableBytes(starts);
   for (const std::vector<uint8_t>& e : effects) bytes += e.size();
   return bytes;
 }
