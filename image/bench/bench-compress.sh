@@ -35,10 +35,12 @@ formats=(
 
 size() { stat -c %s "$1"; }
 echo "2048 x 1536 level, 256 x 192 cells from 400 tiles with random flips; $runs runs each, in turn"
+declare -A raw_peak  # the raw run's peak memory, by picture
 for picture in level two; do
   "$bin" "$tmp/$picture.bmp" "$tmp/$picture-tiles.bin" "$tmp/$picture-map.bin"
   [ "$(size "$tmp/$picture-tiles.bin")" -eq $((400 * 32)) ] ||
     { echo "tilemap did not find the 400 tiles of $picture.bmp" >&2; exit 1; }
+  raw_peak[$picture]=$(peak_kib "$bin" "$tmp/$picture.bmp" "$tmp/$picture-tiles.bin" "$tmp/$picture-map.bin")
 done
 
 for format in "${formats[@]}"; do
@@ -50,11 +52,11 @@ for format in "${formats[@]}"; do
   echo ".$tiles TILES ($(size "$tmp/out.$tiles") bytes, raw $(size "$tmp/raw-tiles.bin")), .$map MAP" \
     "($(size "$tmp/out-map.$map") bytes, raw $(size "$tmp/raw-map.bin")), the $picture level:"
   report_ratio "  time against raw outputs" "$goal"
-  raw_peak=$(peak_kib "$bin" "$tmp/$picture.bmp" "$tmp/raw-tiles.bin" "$tmp/raw-map.bin")
+  raw=${raw_peak[$picture]}
   peak=$(peak_kib "$bin" "$tmp/$picture.bmp" "$tmp/out.$tiles" "$tmp/out-map.$map")
   raw_output=$(($(size "$tmp/raw-tiles.bin") + $(size "$tmp/raw-map.bin")))
-  report_peak "  memory ($raw_peak KiB for raw outputs)" "$peak" $((4 * raw_peak + 4096))
-  beyond=$((peak > raw_peak ? peak - raw_peak : 0))
+  report_peak "  memory ($raw KiB for raw outputs)" "$peak" $((4 * raw + 4096))
+  beyond=$((peak > raw ? peak - raw : 0))
   echo "  beyond the raw run: $beyond KiB; against 4 x the raw output ($raw_output bytes) + 4 MiB," \
     "$(((4 * raw_output + 1023) / 1024 + 4096)) KiB: $(verdict "$beyond" $(((4 * raw_output + 1023) / 1024 + 4096)))"
 done
