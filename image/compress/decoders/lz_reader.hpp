@@ -6,16 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "load_error.hpp"
 
 namespace smsdecode {
 
-// A stream the loader would not read right: `at` is the offset of the byte
-// where it goes wrong (the stream's length when it is cut short).
+// Reads a stream as the loader does; a stream the loader would not read
+// right throws LoadError at the byte where it goes wrong (the stream's
+// length when it is cut short).
 class LzReader {
  public:
   explicit LzReader(const std::vector<uint8_t>& stream) : stream_(stream) {}

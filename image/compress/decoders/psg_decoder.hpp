@@ -5,14 +5,11 @@
 
 #include <cstdint>
 #include <cstddef>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "load_error.hpp"
 
 namespace smsdecode {
-
 
 // The 32-byte tiles a whole file decodes to (an empty file: none). Throws
 // LoadError on a count of 0, a stream cut short, bytes after the last tile,

@@ -4,14 +4,11 @@
 
 #include <cstdint>
 #include <cstddef>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "load_error.hpp"
 
 namespace smsdecode {
-
 
 // What the decoder knows between two command bytes.
 struct StmState {
