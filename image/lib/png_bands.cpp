@@ -17,30 +17,10 @@
 #include <csetjmp>
 
 #include "picture_sources.hpp"
+#include "png_rules.hpp"
 
 namespace smsimage {
 namespace {
-
-// Largest side accepted, in pixels. A header above it is refused before any
-// buffer of the image's size exists.
-constexpr png_uint_32 maxPngSide = 16384;
-
-// Deflate turns one compressed byte into at most 1,032 bytes, so a file of n
-// bytes can hold at most about 1,032 * n bytes of image data.
-constexpr uint64_t deflateMaxRatio = 1032;
-
-void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void pngWarning(png_structp, png_const_charp) {}
-
-// Length of the whole file, or 0 when it cannot be told; leaves the read
-// position where it was.
-uint64_t measureFile(FILE* file) {
-  const off_t here = ftello(file);
-  if (here < 0 || fseeko(file, 0, SEEK_END) != 0) return 0;
-  const off_t size = ftello(file);
-  if (fseeko(file, here, SEEK_SET) != 0) return 0;
-  return size > 0 ? static_cast<uint64_t>(size) : 0;
-}
 
 class PngBands : public BandSource {
  public:
@@ -57,7 +37,7 @@ class PngBands : public BandSource {
     const uint64_t fileSize = measureFile(file);
     const PictureFault fault = readHeader(file, picture);
     if (failed(fault)) return fault;
-    if (!dataFits(fileSize)) return pictureFault(PictureFaultKind::pngUnreadable);
+    if (!pngDataFits(png_, info_, fileSize)) return pictureFault(PictureFaultKind::pngUnreadable);
     height_ = picture.height;
     readTable(picture);
     const size_t rows = interlaced_ ? size_t(height_) : 8;
@@ -85,11 +65,7 @@ class PngBands : public BandSource {
   PictureFault readHeader(FILE* file, PictureInfo& picture) {
     if (setjmp(png_jmpbuf(png_))) return pictureFault(PictureFaultKind::pngUnreadable);
     png_init_io(png_, file);
-    png_set_sig_bytes(png_, 8);
-    png_set_user_limits(png_, maxPngSide, maxPngSide);
-    // Damage anywhere is an error, also in chunks that are skipped.
-    png_set_crc_action(png_, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
-    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    setPngRules(png_);
     png_read_info(png_, info_);
     const png_uint_32 width = png_get_image_width(png_, info_);
     const png_uint_32 height = png_get_image_height(png_, info_);
@@ -120,18 +96,6 @@ class PngBands : public BandSource {
     png_set_scale_16(png_);
     png_set_gray_to_rgb(png_);
     png_set_add_alpha(png_, 0xFF, PNG_FILLER_AFTER);
-  }
-
-  // A header promising more image data than the file could hold even at
-  // deflate's best ratio is a cut-off file; refusing it here keeps a tiny
-  // forged file from making the program allocate a buffer of the promised
-  // size.
-  bool dataFits(uint64_t fileSize) const {
-    if (fileSize == 0) return true;
-    const uint64_t bits = uint64_t{png_get_bit_depth(png_, info_)} *
-                          png_get_channels(png_, info_) * png_get_image_width(png_, info_) *
-                          png_get_image_height(png_, info_);
-    return bits / 8 <= deflateMaxRatio * fileSize + 1024;
   }
 
   void readTable(PictureInfo& picture) const {

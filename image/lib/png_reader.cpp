@@ -16,18 +16,11 @@
 #include <new>
 
 #include "buffer.hpp"
+#include "png_rules.hpp"
 #include "readers.hpp"
 
 namespace smsimage {
 namespace {
-
-// Largest side accepted, in pixels. A header above it is refused before any
-// buffer of the image's size exists.
-constexpr png_uint_32 maxPngSide = 16384;
-
-// Deflate turns one compressed byte into at most 1,032 bytes, so a file of n
-// bytes can hold at most about 1,032 * n bytes of packed pixel data.
-constexpr uint64_t deflateMaxRatio = 1032;
 
 struct PngJob {
   ImageParts parts;
@@ -38,20 +31,6 @@ struct PngJob {
   bool outOfMemory = false;
 };
 
-// libpng's own messages are replaced by the callers', which name the file.
-void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void pngWarning(png_structp, png_const_charp) {}
-
-// Damage anywhere is an error, also in chunks that are skipped; chunks other
-// than IHDR, PLTE, tRNS, IDAT and IEND are skipped unread, and tRNS is never
-// applied since no expanding transformation is asked for.
-void setPngRules(png_structp png) {
-  png_set_sig_bytes(png, 8);
-  png_set_user_limits(png, maxPngSide, maxPngSide);
-  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-}
-
 void copyPngPalette(png_structp png, png_infop info, Image& image) {
   png_colorp entries = nullptr;
   int count = 0;
@@ -61,17 +40,6 @@ void copyPngPalette(png_structp png, png_infop info, Image& image) {
     image.colorTable[4 * n + 1] = entries[n].green;
     image.colorTable[4 * n + 2] = entries[n].red;
   }
-}
-
-// A header promising more pixel data than the file could hold even at
-// deflate's best ratio is a cut-off file; refusing it here keeps a tiny
-// forged file from making the program allocate a buffer of the promised size.
-bool pngDataFits(png_structp png, png_infop info, uint64_t fileSize) {
-  if (fileSize == 0) return true;
-  const uint64_t bits = uint64_t{png_get_bit_depth(png, info)} *
-                        png_get_image_width(png, info) *
-                        png_get_image_height(png, info);
-  return bits / 8 <= deflateMaxRatio * fileSize + 1024;
 }
 
 // Runs `allocate`; when memory runs out, ends the read through libpng's
@@ -129,7 +97,7 @@ ImageFault readPngStream(png_structp png, png_infop info, FILE* file,
     return job->outOfMemory ? ImageFault::outOfMemory : ImageFault::pngUnreadable;
   }
   png_init_io(png, file);
-  setPngRules(png);
+  setPngRules(png);  // tRNS is never applied: no expanding transformation is asked for
   png_read_info(png, info);
   if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
     return ImageFault::pngNotIndexed;
@@ -149,15 +117,6 @@ ImageFault readPngStream(png_structp png, png_infop info, FILE* file,
   return ImageFault::none;
 }
 
-// Length of the whole file, or 0 when it cannot be told; leaves the read
-// position where it was.
-uint64_t measureFile(FILE* file) {
-  const off_t here = ftello(file);
-  if (here < 0 || fseeko(file, 0, SEEK_END) != 0) return 0;
-  const off_t size = ftello(file);
-  if (fseeko(file, here, SEEK_SET) != 0) return 0;
-  return size > 0 ? static_cast<uint64_t>(size) : 0;
-}
 
 }  // namespace
 
