@@ -13,15 +13,11 @@
 
 #include <cstring>
 
+#include "bitmap_fields.hpp"
 #include "picture_sources.hpp"
 
 namespace smsimage {
 namespace {
-
-constexpr uint32_t fileHeaderSize = 14;
-
-uint32_t le16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
-uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 
 // Where each channel of a 32-bit pixel sits: its byte, or -1 for no alpha.
 struct Channels {
@@ -138,12 +134,6 @@ PictureFault readTable(FILE* file, const uint8_t* info, uint64_t& position,
   return PictureFault{};
 }
 
-// Length of the file in bytes, or -1 when it cannot be told (a pipe).
-off_t fileLength(FILE* file) {
-  if (fseeko(file, 0, SEEK_END) != 0) return -1;
-  return ftello(file);
-}
-
 PictureFault checkPixelData(FILE* file, const PictureInfo& picture, const Layout& layout) {
   const uint64_t bytes = layout.rowBytes * uint64_t(picture.height);
   if (bytes == 0) return PictureFault{};
@@ -235,11 +225,7 @@ PictureFault readHeaders(FILE* file, const uint8_t* start, size_t got, PictureIn
                          Layout& layout) {
   using K = PictureFaultKind;
   uint8_t head[fileHeaderSize];
-  std::memcpy(head, start, got);
-  if (got < sizeof head &&
-      (got < 8 || std::fread(head + got, 1, sizeof head - got, file) != sizeof head - got)) {
-    return pictureFault(K::tooShort);
-  }
+  if (!readFileHeader(file, start, got, head)) return pictureFault(K::tooShort);
   if (le16(head) != 0x4D42) return pictureFault(K::notAPicture);
   uint8_t info[124];
   uint32_t size = 0;

@@ -10,21 +10,17 @@
 #include <cstring>
 #include <new>
 
+#include "bitmap_fields.hpp"
 #include "buffer.hpp"
 #include "readers.hpp"
 
 namespace smsimage {
 namespace {
 
-constexpr uint32_t fileHeaderSize = 14;
 constexpr uint32_t infoHeaderSize = 40;
 constexpr uint32_t colorTableSize = 1024;
 constexpr uint32_t minPixelOffset =
     fileHeaderSize + infoHeaderSize + colorTableSize;
-
-uint32_t le16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
-
-uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 
 ImageRead refused(ImageFault fault) {
   ImageRead read;
@@ -43,12 +39,6 @@ bool infoHeaderOk(const uint8_t* h) {
   return le32(h) == infoHeaderSize && width >= 0 && height >= 0 &&
          le16(h + 12) == 1 && le16(h + 14) == 8 && le32(h + 16) == 0 &&
          le32(h + 32) == 256;
-}
-
-// Length of the file in bytes, or -1 when it cannot be told (a pipe).
-off_t fileLength(FILE* file) {
-  if (fseeko(file, 0, SEEK_END) != 0) return -1;
-  return ftello(file);
 }
 
 // Pixel data: width * height bytes at `offset`, bottom row first. The
@@ -78,12 +68,7 @@ ImageFault readPixels(FILE* file, uint32_t offset, Image& image) {
 ImageFault readHeaders(FILE* file, const uint8_t* start, size_t got,
                        Image& image, uint32_t& offset) {
   uint8_t head[fileHeaderSize];
-  std::memcpy(head, start, got);
-  if (got < sizeof head &&
-      (got < 8 || std::fread(head + got, 1, sizeof head - got, file) !=
-                      sizeof head - got)) {
-    return ImageFault::noFileHeader;
-  }
+  if (!readFileHeader(file, start, got, head)) return ImageFault::noFileHeader;
   if (!fileHeaderOk(head)) return ImageFault::badFormat;
   uint8_t info[infoHeaderSize];
   if (std::fread(info, 1, sizeof info, file) != sizeof info) {
