@@ -31,10 +31,15 @@ std::vector<uint8_t> paletteFileBytes(Console console, const std::vector<Console
   return bytes;
 }
 
+bool paletteFileLengthOk(Console console, size_t size) {
+  const size_t width = console == Console::gameGear ? 2 : 1;
+  return size == 16 * width || size == 32 * width;
+}
+
 bool readPaletteFile(Console console, const std::vector<uint8_t>& bytes,
                      std::vector<ConsoleColour>& colours, size_t* bad) {
   const size_t width = console == Console::gameGear ? 2 : 1;
-  if (bytes.size() != 16 * width && bytes.size() != 32 * width) return false;
+  if (!paletteFileLengthOk(console, bytes.size())) return false;
   colours.clear();
   for (size_t at = 0; at < bytes.size(); at += width) {
     const ConsoleColour colour =

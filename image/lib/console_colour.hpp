@@ -69,6 +69,10 @@ inline uint8_t topBitsColourByte(const Rgba& c) {
 // colour on the Game Gear.
 std::vector<uint8_t> paletteFileBytes(Console console, const std::vector<ConsoleColour>& colours);
 
+// Whether a palette file of `size` bytes holds 16 or 32 colours: a byte
+// each on the Master System, two on the Game Gear.
+bool paletteFileLengthOk(Console console, size_t size);
+
 // Reads a palette file's bytes back: 16 or 32 colours. False when its
 // length is not that, or when a value is not one of the console's (a Master
 // System byte has bits 6 and 7 clear, a Game Gear word bits 12 to 15), the

@@ -127,7 +127,7 @@ int readPaletteIn(Input& input, smsimage::Console console,
   size_t bad = 0;
   if (smsimage::readPaletteFile(console, bytes, colours, &bad)) return 0;
   const bool gg = console == smsimage::Console::gameGear;
-  if (bytes.size() != (gg ? 32u : 16u) && bytes.size() != (gg ? 64u : 32u)) {
+  if (!smsimage::paletteFileLengthOk(console, bytes.size())) {
     return fail(input.path(), std::to_string(bytes.size()) + " bytes: not 16 or 32 " +
                                   smsimage::consoleName(console) + " colours of " +
                                   (gg ? "2 bytes each" : "a byte each") +
