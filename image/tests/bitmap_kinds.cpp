@@ -147,4 +147,18 @@ Kind withMasks(Kind k, std::array<uint32_t, 4> masks) {
   return k;
 }
 
+std::vector<NamedFile> pngKinds(const Art& art) {
+  std::vector<NamedFile> kinds;
+  for (bool interlaced : {false, true}) {
+    const std::string tail = interlaced ? "Interlaced" : "";
+    kinds.push_back({"PngPalette4" + tail, pngFile(art, pngtest::paletteType, 4, interlaced)});
+    kinds.push_back({"PngPalette8" + tail, pngFile(art, pngtest::paletteType, 8, interlaced)});
+    kinds.push_back({"PngRgb8" + tail, pngFile(art, pngtest::rgbType, 8, interlaced)});
+    kinds.push_back({"PngRgb16" + tail, pngFile(art, pngtest::rgbType, 16, interlaced)});
+    kinds.push_back({"PngRgba8" + tail, pngFile(art, pngtest::rgbaType, 8, interlaced)});
+    kinds.push_back({"PngRgba16" + tail, pngFile(art, pngtest::rgbaType, 16, interlaced)});
+  }
+  return kinds;
+}
+
 }  // namespace bmpkinds

@@ -52,6 +52,16 @@ std::string bitmapFile(const Art& art, const Kind& kind);
 // entry is not opaque), the others its colours, 16-bit channels as v * 257.
 std::string pngFile(const Art& art, int colorType, int bitDepth, bool interlaced = false);
 
+// A picture file of one kind, named for the test's cases.
+struct NamedFile {
+  std::string name;
+  std::string file;
+};
+
+// `art` as a PNG of palette 4 and 8 bits, RGB and RGBA of 8 and 16 bits,
+// each plain and interlaced: "PngPalette4", ..., "PngRgba16Interlaced".
+std::vector<NamedFile> pngKinds(const Art& art);
+
 // Offsets of header fields.
 constexpr size_t headerSizeAt = 14, widthAt = 18, heightAt = 22, planesAt = 26, bitsAt = 28,
                  compressionAt = 30, coloursUsedAt = 46, pixelOffsetAt = 10;

@@ -165,15 +165,7 @@ std::vector<KindCase> sixteenColourKinds() {
     kinds.push_back(
         {"Bmp32Fields" + name + "Header124", bmpkinds::bitmapFile(art, bmpkinds::withMasks(bmpkinds::kindOf(32, 124), m))});
   }
-  for (bool interlaced : {false, true}) {
-    const std::string tail = interlaced ? "Interlaced" : "";
-    kinds.push_back({"PngPalette4" + tail, bmpkinds::pngFile(art, pngtest::paletteType, 4, interlaced)});
-    kinds.push_back({"PngPalette8" + tail, bmpkinds::pngFile(art, pngtest::paletteType, 8, interlaced)});
-    kinds.push_back({"PngRgb8" + tail, bmpkinds::pngFile(art, pngtest::rgbType, 8, interlaced)});
-    kinds.push_back({"PngRgb16" + tail, bmpkinds::pngFile(art, pngtest::rgbType, 16, interlaced)});
-    kinds.push_back({"PngRgba8" + tail, bmpkinds::pngFile(art, pngtest::rgbaType, 8, interlaced)});
-    kinds.push_back({"PngRgba16" + tail, bmpkinds::pngFile(art, pngtest::rgbaType, 16, interlaced)});
-  }
+  for (const bmpkinds::NamedFile& k : bmpkinds::pngKinds(art)) kinds.push_back({k.name, k.file});
   return kinds;
 }
 
