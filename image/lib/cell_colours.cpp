@@ -19,6 +19,44 @@ uint32_t packed(const uint8_t* p) {
   return v;
 }
 
+// Numbers a picture's colours in the order first seen: a console colour
+// each (transparency one of them), with the rounding facts.
+class ColourNumbering {
+ public:
+  explicit ColourNumbering(CellColours& out);
+  uint16_t numberOf(const Rgba& colour, int32_t x, int32_t y);
+
+ private:
+  void noteMoved(const Rgba& c, int32_t x, int32_t y);
+
+  CellColours& out_;
+  std::vector<uint16_t> numberOfColour_;  // by console colour, or noNumber
+  std::vector<uint64_t> moved_;           // a bit for each 24-bit colour moved
+};
+
+class CellColourGatherer {
+ public:
+  CellColourGatherer(Console console, const PictureInfo& info);
+  // Takes the next band (the bands in order, top first). May throw
+  // std::bad_alloc.
+  void add(const Band& band);
+  CellColours take() { return std::move(out_); }
+
+ private:
+  uint16_t cachedNumber(const uint8_t* pixel, int32_t x, int32_t y);
+  void addIndexed(const Band& band);
+  void addTrueColour(const Band& band);
+
+  static constexpr unsigned cacheBits = 10;
+  struct Cached {
+    uint32_t pixel = 0;  // red, green, blue, alpha as stored
+    uint16_t number = noNumber;
+  };
+  std::array<Cached, size_t(1) << cacheBits> cache_{};
+  CellColours out_;
+  ColourNumbering numbering_{out_};
+};
+
 }  // namespace
 
 ColourNumbering::ColourNumbering(CellColours& out) : out_(out) {}
