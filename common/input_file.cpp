@@ -39,6 +39,12 @@ int Input::release() {
   return fd;
 }
 
+FILE* Input::releaseAsFile() {
+  FILE* file = fdopen(fd_, "rb");
+  if (file != nullptr) fd_ = -1;
+  return file;
+}
+
 Failure openInput(const std::string& path, Input& input) {
   input.close();
   input.path_ = path;

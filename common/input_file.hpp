@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,12 @@ class Input {
   bool isOpen() const { return fd_ >= 0; }
   void close();
 
-  // Hands the descriptor over (to a FILE*, say); the input no longer closes it.
+  // Hands the descriptor over; the input no longer closes it.
   int release();
+
+  // The descriptor as a FILE* to read, which the caller closes; nullptr
+  // (errno set, the input still owning it) when none can be made.
+  FILE* releaseAsFile();
 
  private:
   friend Failure openInput(const std::string& path, Input& input);

@@ -83,9 +83,8 @@ Refusal readSheet(common::Input& input, Sheet& sheet) {
   if (fstat(input.fd(), &facts) == 0 && S_ISDIR(facts.st_mode)) {
     return refusal(input.path(), std::strerror(EISDIR));
   }
-  FILE* file = fdopen(input.fd(), "rb");
+  FILE* file = input.releaseAsFile();
   if (file == nullptr) return refusal(input.path(), std::strerror(errno));
-  input.release();
   smsimage::PictureReader reader;
   CellColours picture;
   smsimage::PictureFault fault = reader.open(file);

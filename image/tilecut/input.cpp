@@ -51,9 +51,8 @@ int32_t readInput(const char* imagePath, smsimage::ImageParts parts, smsimage::I
     std::fprintf(stderr, "Input and output are the same file: %s\n", output.path);
     return 1;
   }
-  FILE* file = fdopen(input.fd(), "rb");
+  FILE* file = input.releaseAsFile();
   if (file == nullptr) return 1;
-  input.release();
   smsimage::ImageRead read = smsimage::readImage(file, parts);
   std::fclose(file);
   if (read.fault != ImageFault::none) {

@@ -17,13 +17,6 @@ using smsimage::PictureFaultKind;
 // Palette files are small; a picture given for its table may be larger.
 constexpr size_t paletteInLimit = size_t(64) << 20;
 
-// The input as a FILE for the reader, the input no longer owning it.
-FILE* pictureFile(Input& input) {
-  FILE* file = fdopen(input.fd(), "rb");
-  if (file != nullptr) input.release();
-  return file;
-}
-
 // A mask's pixel that sets the priority bit.
 bool maskSet(const smsimage::PictureInfo& info, const uint8_t* row, size_t x) {
   if (info.indexed) return row[x] != 0;
@@ -51,7 +44,7 @@ PictureFault maskFlags(smsimage::PictureReader& reader, std::vector<uint8_t>& ce
 }  // namespace
 
 int readPicture(Input& input, smsimage::Console console, smsimage::CellColours& picture) {
-  FILE* file = pictureFile(input);
+  FILE* file = input.releaseAsFile();
   if (file == nullptr) return failWithErrno(input.path(), errno);
   smsimage::PictureReader reader;
   PictureFault fault = reader.open(file);
@@ -62,7 +55,7 @@ int readPicture(Input& input, smsimage::Console console, smsimage::CellColours& 
 }
 
 int readMask(Input& input, const smsimage::CellColours& picture, std::vector<uint8_t>& cells) {
-  FILE* file = pictureFile(input);
+  FILE* file = input.releaseAsFile();
   if (file == nullptr) return failWithErrno(input.path(), errno);
   smsimage::PictureReader reader;
   PictureFault fault = reader.open(file);
