@@ -7,11 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "mame.hpp"
 #include "tools.hpp"
 
 namespace {
-
-const char mamePlugins[] = "/usr/share/games/mame/plugins";
 
 ConsoleLog readLog(const std::string& path) {
   ConsoleLog log;
@@ -42,17 +41,21 @@ ConsoleLog readLog(const std::string& path) {
   return log;
 }
 
+// MAME run as smsplay runs it, headless, with its state in the test's
+// folder and the tap plugin logging there, bounded by timeout(1) too.
 std::vector<std::string> mameCommand(const std::string& rom, uint64_t frames, const runner::TempDir& dir,
                                      unsigned noteAddress) {
-  std::string home = dir.file("mame");
-  long seconds = static_cast<long>(std::ceil(frames / 59.92)) + 5;
-  return {"SN7TAP_LOG=" + dir.file("tap.log"), "SN7TAP_FRAMES=" + std::to_string(frames),
-          "SN7TAP_NOTE=" + (noteAddress ? std::to_string(noteAddress) : std::string()), "HOME=" + home, "SDL_AUDIODRIVER=dummy",
-          "timeout", "-k", "5", std::to_string(seconds + 60), tools::path("mame"), "sg1000m3", "-cart", rom,
-          "-noreadconfig", "-skip_gameinfo", "-video", "none", "-sound", "none", "-nothrottle",
-          "-seconds_to_run", std::to_string(seconds), "-homepath", home, "-cfg_directory", home + "/cfg",
-          "-nvram_directory", home + "/nvram", "-pluginspath",
-          std::string(SMSPLAY_DATA_DIR) + "/mame;" + mamePlugins, "-plugin", "sn7tap"};
+  const std::string home = dir.file("mame");
+  const long seconds = static_cast<long>(std::ceil(frames / 59.92)) + 5;
+  std::vector<std::string> line = {"SN7TAP_LOG=" + dir.file("tap.log"), "SN7TAP_FRAMES=" + std::to_string(frames),
+                                   "SN7TAP_NOTE=" + (noteAddress ? std::to_string(noteAddress) : std::string())};
+  const auto add = [&line](const std::vector<std::string>& words) { line.insert(line.end(), words.begin(), words.end()); };
+  add(common::mameHeadlessEnvironment(home));
+  add({"timeout", "-k", "5", std::to_string(seconds + 60)});
+  add(common::mameCommand({tools::path("mame"), "sg1000m3", rom, home}));
+  add(common::mameHeadless(seconds));
+  add(common::mamePlugin(std::string(SMSPLAY_DATA_DIR) + "/mame", "sn7tap"));
+  return line;
 }
 
 }  // namespace
