@@ -34,6 +34,22 @@ constexpr unsigned near_most_distance = 0x0FFF;
 constexpr unsigned most_distance = 0xFFFF;
 constexpr unsigned most_waits = 255;
 
+// A reference's length in bytes, told by its code.
+constexpr unsigned reference_size(unsigned char c) { return c >= near_one || c < far_base ? 2 : c == counted ? 4 : 3; }
+
+// What a reference's bytes say (`p` at its code, reference_size bytes
+// there): the waits it plays and how far back it points.
+struct reference_fields {
+  unsigned waits, distance;
+};
+inline reference_fields read_reference(const unsigned char* p) {
+  const unsigned char c = p[0];
+  const unsigned size = reference_size(c);
+  const unsigned waits = c >= near_one ? 1 : c < far_base ? 2 : c == counted ? p[1] : c - far_base;
+  const unsigned distance = size == 2 ? (c & 0x0F) << 8 | p[1] : p[size - 2] | p[size - 1] << 8;
+  return {waits, distance};
+}
+
 constexpr unsigned char end_code = 0x60;
 constexpr bool is_write(unsigned char code) { return code < 0x40 || code >= 0x80; }
 constexpr bool is_wait(unsigned char code) { return code >= 0x40 && code <= 0x4F; }

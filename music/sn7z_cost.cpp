@@ -236,11 +236,9 @@ class compressed_play {
   }
 
   bool reference(unsigned char c) {
-    unsigned size = c >= near_one || c < far_base ? 2 : c == counted ? 4 : 3;
+    const unsigned size = reference_size(c);
     if (pos_ + size > s_.size()) return false;
-    unsigned waits = c >= near_one ? 1 : c < far_base ? 2 : c == counted ? s_[pos_ + 1] : c - far_base;
-    unsigned distance = size == 2 ? (c & 0x0F) << 8 | s_[pos_ + 1]
-                                  : s_[pos_ + size - 2] | s_[pos_ + size - 1] << 8;
+    const auto [waits, distance] = read_reference(&s_[pos_]);
     std::size_t after = pos_ + size;
     if (waits == 0 || distance > after || after - distance >= pos_) return false;
     log_.cycles += cost::read(size, waits);

@@ -1,11 +1,10 @@
 #include "sn7z_check.hpp"
 
 #include "failure.hpp"
+#include "sn7z.hpp"
 
 namespace {
 
-constexpr size_t headerSize = 4;
-constexpr unsigned mostPending = 2;
 constexpr uint64_t mostCodes = uint64_t{1} << 26;      // codes played in the check, at most
 constexpr uint64_t mostWithoutWait = uint64_t{1} << 20;  // codes one frame may read
 
@@ -28,22 +27,22 @@ class Pass {
     for (;;) {
       if (pos_ >= s_.size()) malformed(path_, "it plays past its end");
       uint8_t c = s_[pos_];
-      if (c == 0x60) {
+      if (c == sn7z::end_code) {
         if (pos_ + 1 != s_.size()) malformed(path_, "an end code before the last byte" + at(pos_));
         if (pending_ != 0) malformed(path_, "the end code inside a reference" + at(pos_));
         return;
       }
       if (++codes_ > mostCodes) malformed(path_, "it plays more than " + std::to_string(mostCodes) + " codes");
       if (++sinceWait > mostWithoutWait) malformed(path_, "a frame that never ends" + at(pos_));
-      if (c < 0x40 || c >= 0x80) {
+      if (sn7z::is_write(c)) {
         ++pos_;
-      } else if (c <= 0x4F) {
+      } else if (sn7z::is_wait(c)) {
         sinceWait = 0;
         ++waits_;
         frames_ += (c & 0x0F) + 1;
         ++pos_;
         waitPlayed();
-      } else if (c == 0x6F) {
+      } else if (c == sn7z::skip) {
         if (pos_ + 2 >= s_.size()) malformed(path_, "a skip cut short" + at(pos_));
         pos_ += 2 + s_[pos_ + 1];
       } else {
@@ -70,19 +69,18 @@ class Pass {
 
   // Its bytes, its waits and where it points, as the player reads them.
   void reference(uint8_t c) {
-    size_t size = c >= 0x70 || c < 0x60 ? 2 : c == 0x6E ? 4 : 3;
+    const size_t size = sn7z::reference_size(c);
     if (pos_ + size >= s_.size()) malformed(path_, "a reference cut short" + at(pos_));
-    unsigned waits = c >= 0x70 ? 1 : c < 0x60 ? 2 : c == 0x6E ? s_[pos_ + 1] : c - 0x60;
-    unsigned distance = size == 2 ? (c & 0x0F) << 8 | s_[pos_ + 1] : s_[pos_ + size - 2] | s_[pos_ + size - 1] << 8;
+    const auto [waits, distance] = sn7z::read_reference(&s_[pos_]);
     if (waits == 0) malformed(path_, "a reference of no waits" + at(pos_));
     size_t after = pos_ + size;
-    if (distance > after - headerSize || after - distance >= pos_)
+    if (distance > after - sn7z::header_size || after - distance >= pos_)
       malformed(path_, "a reference that does not point back to the codes before it" + at(pos_));
     if (pending_ > 0 && waits >= left_) {
       pos_ = after - distance;  // plays to the end of the one it is met in
       return;
     }
-    if (pending_ == mostPending) malformed(path_, "more than 2 references pending at once" + at(pos_));
+    if (pending_ == sn7z::most_pending) malformed(path_, "more than 2 references pending at once" + at(pos_));
     levels_[pending_] = {after, pending_ == 0 ? 0 : left_ - waits};
     ++pending_;
     left_ = waits;
@@ -93,23 +91,25 @@ class Pass {
   const std::string& path_;
   size_t pos_ = 0;
   unsigned pending_ = 0, left_ = 0;
-  Level levels_[mostPending];
+  Level levels_[sn7z::most_pending];
   uint64_t codes_ = 0, waits_ = 0, frames_ = 0;
 };
 
 }  // namespace
 
-bool isSn7z(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 0x01 && bytes[1] == 0x00; }
+bool isSn7z(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 2 && bytes[0] == sn7z::mark[0] && bytes[1] == sn7z::mark[1];
+}
 
 uint64_t checkSn7z(const std::vector<uint8_t>& s, const std::string& path) {
-  if (s.size() < headerSize + 1) malformed(path, "shorter than its 4-byte header and an end code");
-  if (s.back() != 0x60) malformed(path, "no end code 0x60 as its last byte");
+  if (s.size() < sn7z::header_size + 1) malformed(path, "shorter than its 4-byte header and an end code");
+  if (s.back() != sn7z::end_code) malformed(path, "no end code 0x60 as its last byte");
   size_t loop = s[2] | s[3] << 8;
-  if (loop != 0 && loop < headerSize) malformed(path, "loop word " + std::to_string(loop) + " points into its header");
+  if (loop != 0 && loop < sn7z::header_size) malformed(path, "loop word " + std::to_string(loop) + " points into its header");
   if (loop >= s.size())
     malformed(path, "loop word " + std::to_string(loop) + " past the end of its " + std::to_string(s.size()) + " bytes");
   Pass first(s, path);
-  first.run(headerSize);
+  first.run(sn7z::header_size);
   if (loop == 0) return first.frames() + 1;  // and the closing silence's
   Pass again(s, path);
   again.run(loop);
