@@ -17,14 +17,14 @@
 #include "fuzz_files.hpp"
 #include "harness.hpp"
 #include "palette_choice.hpp"
-#include "palette_oracle.hpp"
+#include "colour_oracle.hpp"
 
 namespace {
 
 [[noreturn]] void fail(const std::string& what) { fuzzharness::fail("palette_fuzz", what); }
 
-using paletteoracle::bits;
-using paletteoracle::choiceFor;
+using colouroracle::bits;
+using colouroracle::choiceFor;
 
 void checkFound(const std::vector<uint64_t>& cells, const smsimage::PaletteSplit& split,
                 uint64_t free, unsigned size) {

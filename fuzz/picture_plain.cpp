@@ -3,9 +3,9 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdlib>
 #include <cstring>
 
+#include "colour_oracle.hpp"
 #include "fuzz_files.hpp"
 
 namespace picturecheck {
@@ -192,15 +192,6 @@ std::string indexFault(const std::string& file, const smsimage::PictureFault& fa
 std::string coloursFault(const std::string& path, const smsimage::CellColours& colours) {
   const Decoded d = decode(fuzzfiles::readAll(path));
   const bool gg = colours.console == smsimage::Console::gameGear;
-  const unsigned step = gg ? 17 : 85, bits = gg ? 4 : 2;
-  // The level nearest by distance, a tie to the higher.
-  const auto level = [&](uint8_t v) {
-    unsigned best = 0;
-    for (unsigned l = 1; l * step <= 255; ++l) {
-      if (std::abs(int(l * step) - int(v)) <= std::abs(int(best * step) - int(v))) best = l;
-    }
-    return best;
-  };
   for (size_t n = 0; n < colours.values.size(); ++n) {
     smsimage::Rgba c;
     if (d.indexed) {
@@ -211,7 +202,7 @@ std::string coloursFault(const std::string& path, const smsimage::CellColours& c
     if (colours.values[n] == 255) continue;  // past the numbers a byte holds
     const smsimage::PictureColour& number = colours.colours.at(colours.values[n]);
     if ((c.a < 128) != number.transparent) return "the transparency at " + at(n, colours.width);
-    const unsigned nearest = level(c.r) | level(c.g) << bits | level(c.b) << (2 * bits);
+    const unsigned nearest = colouroracle::nearestColour(c.r, c.g, c.b, gg);
     if (!number.transparent && number.colour != nearest) return "the colour at " + at(n, colours.width);
   }
   return "";

@@ -9,26 +9,18 @@
 #include <map>
 #include <set>
 
-#include "palette_oracle.hpp"
+#include "colour_oracle.hpp"
 #include "tilemap_expect.hpp"
 
 namespace tilemapcheck {
 
 namespace {
 
-unsigned levelNearest(uint8_t v, unsigned step) {
-  unsigned best = 0;
-  for (unsigned level = 1; level * step <= 255; ++level) {
-    if (std::abs(int(level * step) - int(v)) <= std::abs(int(best * step) - int(v))) best = level;
-  }
-  return best;
-}
-
 // Each pixel's colour key: its nearest console colour, or transparency.
 constexpr unsigned transparentKey = 0x10000;
 
 unsigned keyOf(const uint8_t* c, bool gameGear) {
-  return c[3] < 128 ? transparentKey : nearestColour(c[0], c[1], c[2], gameGear);
+  return c[3] < 128 ? transparentKey : colouroracle::nearestColour(c[0], c[1], c[2], gameGear);
 }
 
 struct CellSets {
@@ -56,7 +48,7 @@ CellSets cellSets(const Picture& p, bool gameGear) {
 // 1: a choice exists; 0: none; -1: too many sets to try here.
 int choiceExists(const CellSets& c) {
   if (c.colours + (c.transparent != 0 ? 2 : 0) > 32) return 0;
-  return paletteoracle::choiceFor(c.sets, c.sets.size(), c.transparent, 16);
+  return colouroracle::choiceFor(c.sets, c.sets.size(), c.transparent, 16);
 }
 
 // The most tiles the cells can make: one for each cell whose colours, pixel
@@ -98,11 +90,6 @@ bool anyMoved(const Picture& p, bool gameGear) {
 }
 
 }  // namespace
-
-unsigned nearestColour(uint8_t r, uint8_t g, uint8_t b, bool gameGear) {
-  const unsigned step = gameGear ? 17 : 85, shift = gameGear ? 4 : 2;
-  return levelNearest(r, step) | levelNearest(g, step) << shift | levelNearest(b, step) << (2 * shift);
-}
 
 void expectByColours(const Settings& s, const Inputs& in, Expected& e) {
   e.byIndex = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "colour_oracle.hpp"
 #include "picture.hpp"
 
 namespace tilemapcheck {
@@ -144,7 +145,7 @@ void tileCells(const Settings& s, const Image& image, const std::vector<uint8_t>
       e.palette.push_back(uint8_t((c[2] >> 6) | (c[1] >> 6) << 2 | (c[0] >> 6) << 4));
       continue;
     }
-    const unsigned word = nearestColour(c[2], c[1], c[0], true);
+    const unsigned word = colouroracle::nearestColour(c[2], c[1], c[0], true);
     e.palette.push_back(uint8_t(word & 0xFF));
     e.palette.push_back(uint8_t(word >> 8));
   }

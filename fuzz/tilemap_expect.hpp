@@ -81,10 +81,6 @@ std::string judgeByColours(const Settings& settings, const Inputs& inputs,
                            const Expected& expected, const std::vector<uint8_t>& tiles,
                            const std::vector<uint16_t>& entries, const std::string& palette);
 
-// The console colour nearest an 8-bit colour, channel by channel (00BBGGRR,
-// or 0000BBBBGGGGRRRR on the Game Gear), by distance to each level.
-unsigned nearestColour(uint8_t r, uint8_t g, uint8_t b, bool gameGear);
-
 // The output files of a run that succeeded (the palette's when asked for).
 struct Outputs {
   std::string tiles;

@@ -1,12 +1,21 @@
-#include "palette_oracle.hpp"
+#include "colour_oracle.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <tuple>
 
-namespace paletteoracle {
+namespace colouroracle {
 
 namespace {
+
+unsigned levelNearest(uint8_t v, unsigned step) {
+  unsigned best = 0;
+  for (unsigned level = 1; level * step <= 255; ++level) {
+    if (std::abs(int(level * step) - int(v)) <= std::abs(int(best * step) - int(v))) best = level;
+  }
+  return best;
+}
 
 bool assignable(const std::vector<uint64_t>& sets, size_t at, uint64_t a, uint64_t b, unsigned size,
                 std::set<std::tuple<size_t, uint64_t, uint64_t>>& refuted) {
@@ -23,6 +32,11 @@ bool assignable(const std::vector<uint64_t>& sets, size_t at, uint64_t a, uint64
 }
 
 }  // namespace
+
+unsigned nearestColour(uint8_t r, uint8_t g, uint8_t b, bool gameGear) {
+  const unsigned step = gameGear ? 17 : 85, shift = gameGear ? 4 : 2;
+  return levelNearest(r, step) | levelNearest(g, step) << shift | levelNearest(b, step) << (2 * shift);
+}
 
 unsigned bits(uint64_t m) { return unsigned(__builtin_popcountll(m)); }
 
@@ -46,4 +60,4 @@ int choiceFor(const std::vector<uint64_t>& cells, size_t count, uint64_t free, u
   return assignable(most, 0, free, free, size, refuted) ? 1 : 0;
 }
 
-}  // namespace paletteoracle
+}  // namespace colouroracle
