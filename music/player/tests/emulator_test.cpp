@@ -99,15 +99,9 @@ std::vector<TuneCase> madeTunesMusicOnly() {
 // The sn7 file to play: tunepress's conversion of a VGM file (to either
 // form), or the stream.
 std::string sn7File(const TuneCase& c, const runner::TempDir& dir) {
+  if (c.isVgm) return pressVgm(c.bytes, dir, c.packed);
   std::string sn7 = dir.file(c.packed ? "tune.sn7z" : "tune.sn7");
-  if (!c.isVgm) {
-    runner::writeFile(sn7, c.bytes);
-    return sn7;
-  }
-  std::string vgm = dir.file("tune.vgm");
-  runner::writeFile(vgm, c.bytes);
-  runner::Result r = runner::run(TUNEPRESS_BIN, {"-q", vgm, sn7});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  runner::writeFile(sn7, c.bytes);
   return sn7;
 }
 

@@ -26,11 +26,7 @@ std::string realVgm(const std::string& name) { return runner::fixture("real/vgm/
 
 // tunepress's sn7 stream of a VGM file, plain or compressed.
 std::string sn7Of(const std::string& vgm, const runner::TempDir& dir, bool packed = false) {
-  runner::writeFile(dir.file("in.vgm"), vgm);
-  std::string out = dir.file(packed ? "out.sn7z" : "out.sn7");
-  runner::Result r = runner::run(TUNEPRESS_BIN, {"-q", dir.file("in.vgm"), out});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  return runner::readFile(out);
+  return runner::readFile(pressVgm(vgm, dir, packed));
 }
 
 struct Scenario {

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "runner.hpp"
+
 namespace {
 
 void put32(std::string& s, size_t at, uint32_t v) {
@@ -281,4 +285,13 @@ std::string madeSn7(const std::string& name) {
   for (const MadeTune& t : madeSn7Tunes())
     if (t.name == name) return t.bytes;
   throw std::invalid_argument("no made sn7 tune " + name);
+}
+
+std::string pressVgm(const std::string& vgm, const runner::TempDir& dir, bool packed) {
+  // Names of its own: callers keep files of theirs in the folder.
+  const std::string in = dir.file("pressed.vgm"), out = dir.file(packed ? "pressed.sn7z" : "pressed.sn7");
+  runner::writeFile(in, vgm);
+  const runner::Result r = runner::run(TUNEPRESS_BIN, {"-q", in, out});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return out;
 }

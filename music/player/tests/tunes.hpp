@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace runner {
+class TempDir;
+}
+
 // A VGM file of version 1.50 for one SN76489 (3579545 Hz), its commands
 // from 0x40, at the given rate field (60 or 50).
 class VgmMaker {
@@ -49,3 +53,8 @@ std::string madeVgm(const std::string& name);
 
 // The sn7 stream of `madeSn7Tunes` named `name`.
 std::string madeSn7(const std::string& name);
+
+// A VGM file's bytes through the built tunepress (-q), in `dir`: the path
+// of its plain stream, or of its compressed form when `packed` (each call
+// replaces the one before). A failed conversion fails the test.
+std::string pressVgm(const std::string& vgm, const runner::TempDir& dir, bool packed);
